@@ -1,0 +1,3 @@
+export function SignInPage() {
+  return <div className="sign-in-page" />;
+}
