@@ -1,6 +1,68 @@
 #include "request_log/request_log.hpp"
 
+#include <mutex>
+#include <system_error>
+
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/store_paths.hpp"
+#include "request_log/log_format.hpp"
+#include "request_log/user.hpp"
+#include "response_display/file_io.hpp"
+
 namespace kelu::request_log {
+
+namespace {
+
+std::mutex clock_mutex;
+UtcClock& utc_clock() {
+  static UtcClock clock;
+  return clock;
+}
+
+std::chrono::system_clock::time_point now_utc() {
+  UtcClock clock;
+  {
+    std::lock_guard<std::mutex> lock(clock_mutex);
+    clock = utc_clock();
+  }
+  return clock ? clock() : std::chrono::system_clock::now();
+}
+
+}  // namespace
+
+std::string upper_case_method(std::string_view method) {
+  std::string out;
+  out.reserve(method.size());
+  std::size_t i = 0;
+  while (i < method.size()) {
+    const char c = method[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      // ASCII by hand: the same as the Unicode mapping, and free of the locale (a Turkish
+      // locale would turn "i" into a dotted capital I).
+      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      ++i;
+      continue;
+    }
+    // One non-ASCII character at a time through the full mapping (ß becomes SS).
+    const std::string_view rest = method.substr(i);
+    const gchar* next = g_utf8_find_next_char(rest.data(), rest.data() + rest.size());
+    const std::size_t len =
+        next == nullptr ? rest.size() : static_cast<std::size_t>(next - rest.data());
+    const std::string_view ch = rest.substr(0, len);
+    if (g_utf8_validate(ch.data(), static_cast<gssize>(ch.size()), nullptr)) {
+      gchar* upper = g_utf8_strup(ch.data(), static_cast<gssize>(ch.size()));
+      out.append(upper);
+      g_free(upper);
+    } else {
+      out.append(ch);  // left as it is; the writer turns it into U+FFFD
+    }
+    i += len;
+  }
+  return out;
+}
 
 RequestLogEntry build_request_log_entry(std::string_view method, std::string_view url,
                                         std::uint16_t status, std::string_view statusText,
@@ -8,7 +70,11 @@ RequestLogEntry build_request_log_entry(std::string_view method, std::string_vie
                                         std::optional<std::string> clientIp,
                                         std::optional<std::string> error) {
   RequestLogEntry e;
-  e.method = std::string(method);
+  const RequestLogUser user = current_request_log_user();
+  e.userId = user.userId;
+  e.userLabel = user.userLabel;
+  e.timestampUtc = format_timestamp_utc(now_utc());
+  e.method = upper_case_method(method);
   e.url = std::string(url);
   e.status = status;
   e.statusText = std::string(statusText);
@@ -20,15 +86,55 @@ RequestLogEntry build_request_log_entry(std::string_view method, std::string_vie
   return e;
 }
 
-void append_request_log(const RequestLogEntry&) {}
+void append_request_log(const RequestLogEntry& entry) {
+  try {
+    const std::optional<std::filesystem::path> path = app::request_log_path().get();
+    if (!path) return;
+    if (path->has_parent_path()) {
+      std::error_code ignored;
+      std::filesystem::create_directories(path->parent_path(), ignored);
+    }
+    struct stat st {};
+    if (::stat(path->c_str(), &st) == 0 &&
+        static_cast<std::uint64_t>(st.st_size) > requestLogMaxFileBytes) {
+      (void)::unlink(path->c_str());  // on failure the line goes into the old file
+    }
+    std::string line;
+    write_request_log_entry_json(entry, line);
+    line.push_back('\n');
+    (void)response_display::append_to_file(*path, line);
+  } catch (...) {
+    // The log is a convenience: a failed append never affects the send.
+  }
+}
 
-RequestLogUser current_request_log_user() { return {}; }
+RequestLogUser current_request_log_user() {
+  app::PoisonableMutex::Guard guard = request_log_user_lock().lock();
+  if (guard.poisoned()) return {};
+  return stored_request_log_user();
+}
+
+void set_request_log_user(std::optional<std::string> userId, std::optional<std::string> userLabel) {
+  app::PoisonableMutex::Guard guard = request_log_user_lock().lock();
+  if (guard.poisoned()) return;
+  RequestLogUser& user = stored_request_log_user();
+  user.userId = std::move(userId);
+  user.userLabel = std::move(userLabel);
+}
+
+RequestLogUser& stored_request_log_user() {
+  static RequestLogUser user;
+  return user;
+}
 
 app::PoisonableMutex& request_log_user_lock() {
   static app::PoisonableMutex lock;
   return lock;
 }
 
-void set_utc_clock_for_test(UtcClock) {}
+void set_utc_clock_for_test(UtcClock clock) {
+  std::lock_guard<std::mutex> lock(clock_mutex);
+  utc_clock() = std::move(clock);
+}
 
 }  // namespace kelu::request_log

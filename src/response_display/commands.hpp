@@ -1,0 +1,24 @@
+#pragma once
+// The response display store commands as the dispatcher calls them (arguments decoded,
+// except for set, which decodes its own).
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/args.hpp"
+#include "app/reply.hpp"
+
+namespace kelu::response_display {
+
+app::Reply set_response_display_cmd(const app::Args& args);
+// The stored entry or null.
+nlohmann::json get_response_display_cmd(const std::string& key);
+// Error text, or nullopt for success.
+std::optional<std::string> touch_response_display_cmd(const std::string& key);
+std::optional<std::string> clear_response_display_cmd(const std::string& key);
+// {"order": [...], "entries": {...}}
+nlohmann::json load_response_display_store_cmd();
+
+}  // namespace kelu::response_display
