@@ -1,0 +1,23 @@
+import './assets/styles/index.css';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { startInterface } from './shell/boot/boot';
+import { queryClient } from './cloud/query/queryClient';
+import { AppProviders } from './shell/boot/AppProviders';
+import { AppRoutes } from './shell/boot/AppRoutes';
+
+void startInterface().then(() => {
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <BrowserRouter>
+        <QueryClientProvider client={queryClient}>
+          <AppProviders>
+            <AppRoutes />
+          </AppProviders>
+        </QueryClientProvider>
+      </BrowserRouter>
+    </StrictMode>,
+  );
+});

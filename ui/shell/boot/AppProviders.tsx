@@ -1,0 +1,37 @@
+import * as Tooltip from '@radix-ui/react-tooltip';
+import type { ReactNode } from 'react';
+import { AppContextMenuProvider } from '../common/AppContextMenu';
+import { RealtimeConnectionHost, RealtimeLostDialogHost } from '../placeholders/liveSync';
+import { SessionExpiredModal } from '../placeholders/SessionExpiredModal';
+import { AppUpdaterProvider, UpdateDialogsHost } from '../placeholders/updates';
+import { ThemeProvider } from '../theme/ThemeProvider';
+import { MyInvitationsPoller, RequestLogUserSync } from './sessionWatchers';
+
+/** The component toolkit's shared settings (tooltip timing). */
+function ToolkitProvider({ children }: { children: ReactNode }) {
+  return <Tooltip.Provider delayDuration={400}>{children}</Tooltip.Provider>;
+}
+
+/**
+ * The application-wide providers, outside to inside: theme with the toasts, the toolkit, the
+ * context menu, the update state; inside it the session watchers, the routes and the dialog hosts.
+ */
+export function AppProviders({ children }: { children: ReactNode }) {
+  return (
+    <ThemeProvider>
+      <ToolkitProvider>
+        <AppContextMenuProvider>
+          <AppUpdaterProvider>
+            <MyInvitationsPoller />
+            <RequestLogUserSync />
+            {children}
+            <SessionExpiredModal />
+            <RealtimeConnectionHost />
+            <RealtimeLostDialogHost />
+            <UpdateDialogsHost />
+          </AppUpdaterProvider>
+        </AppContextMenuProvider>
+      </ToolkitProvider>
+    </ThemeProvider>
+  );
+}

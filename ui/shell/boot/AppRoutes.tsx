@@ -1,0 +1,22 @@
+import { Route, Routes } from 'react-router';
+import { SignInPage } from '../../cloud/session/SignInPage';
+import { AppCloseGuard } from '../placeholders/closeFlow';
+import { ExportDocsPage } from '../placeholders/ExportDocsPage';
+import { ReferralPage } from '../placeholders/ReferralPage';
+import { HomeRoute } from './HomeRoute';
+
+/** The four pages; any other path renders nothing but the close guard. */
+export function AppRoutes() {
+  return (
+    <>
+      <Routes>
+        <Route path="/" element={<HomeRoute />} />
+        <Route path="/login" element={<SignInPage />} />
+        <Route path="/referral" element={<ReferralPage />} />
+        <Route path="/export-docs" element={<ExportDocsPage />} />
+        <Route path="*" element={null} />
+      </Routes>
+      <AppCloseGuard />
+    </>
+  );
+}

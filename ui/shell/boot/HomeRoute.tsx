@@ -1,0 +1,41 @@
+import { useEffect } from 'react';
+import { useNavigate } from 'react-router';
+import { LoadErrorScreen } from '../placeholders/closeFlow';
+import { OnboardingTour } from '../placeholders/OnboardingTour';
+import { WorkspacePage } from '../placeholders/WorkspacePage';
+import { apiErrorMessage, useHasStoredSession, useSessionExpiredStore, useWorkspacesQuery } from './cloudBindings';
+import { EMPTY_LIST_POLL_MS, homeRouteState } from './homeRouteState';
+
+/** The page at "/": sign-in redirect, loading, load error or the workspace. */
+export function HomeRoute() {
+  const navigate = useNavigate();
+  const hasSession = useHasStoredSession();
+  const sessionExpiredOpen = useSessionExpiredStore((s) => s.isOpen);
+  const list = useWorkspacesQuery();
+  const state = homeRouteState({ hasSession, sessionExpiredOpen, list });
+  const { refetch } = list;
+
+  useEffect(() => {
+    if (state.redirectToLogin) navigate('/login');
+  }, [state.redirectToLogin, navigate]);
+
+  useEffect(() => {
+    if (!state.pollEmptyList) return;
+    const timer = setInterval(() => void refetch(), EMPTY_LIST_POLL_MS);
+    return () => clearInterval(timer);
+  }, [state.pollEmptyList, refetch]);
+
+  if (state.showLoadError) {
+    return (
+      <div className="pm-app">
+        <LoadErrorScreen message={apiErrorMessage(list.error)} onRetry={() => void refetch()} />
+      </div>
+    );
+  }
+  return (
+    <>
+      <WorkspacePage isBootstrapping={state.bootstrapping} />
+      {!state.bootstrapping && <OnboardingTour />}
+    </>
+  );
+}

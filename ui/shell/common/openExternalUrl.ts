@@ -1,0 +1,15 @@
+import { invoke, isDesktopShell } from '../native';
+
+/** Opens an address outside the program: the system's handler in the shell, a new tab elsewhere. */
+export async function openExternalUrl(url: string): Promise<void> {
+  if (isDesktopShell()) {
+    await invoke('plugin:shell|open', { path: url });
+    return;
+  }
+  window.open(url, '_blank', 'noopener,noreferrer');
+}
+
+/** The signed self-update is always offered; the update flow asks before it offers one. */
+export function isSelfUpdateEnabled(): boolean {
+  return true;
+}
