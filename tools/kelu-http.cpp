@@ -1,0 +1,36 @@
+// Sends one request the way the dispatcher does and prints the answer as one JSON line:
+//   kelu-http '{"requestId":"1","method":"GET","url":"http://127.0.0.1:8080/","headers":{},
+//               "useSystemProxy":false,"logRequest":false}'
+// With no argument the arguments are read from standard input.
+
+#include <future>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/args.hpp"
+#include "http/commands.hpp"
+
+int main(int argc, char** argv) {
+  std::string text;
+  if (argc > 1) {
+    text = argv[1];
+  } else {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  }
+  nlohmann::json args = nlohmann::json::parse(text, nullptr, false);
+  if (args.is_discarded()) {
+    std::cerr << "kelu-http: the arguments are not JSON\n";
+    return 2;
+  }
+  std::promise<kelu::app::Reply> answer;
+  kelu::http::send_http_request(kelu::app::Args::from_json(args),
+                                [&answer](kelu::app::Reply r) { answer.set_value(std::move(r)); });
+  kelu::app::Reply r = answer.get_future().get();
+  nlohmann::json out = r.ok ? nlohmann::json{{"ok", true}, {"value", r.value}}
+                            : nlohmann::json{{"ok", false}, {"error", r.error}};
+  std::cout << out.dump() << "\n";
+  return r.ok ? 0 : 1;
+}
