@@ -1,0 +1,195 @@
+// JSON as users type it: `//` and `/* */` comments and trailing commas are accepted. Re-written
+// text keeps every number exactly as typed (see jsonTree.ts).
+
+import { jsonTreeOfValue, parseJsonTree, writeJsonTree, type JsonNode } from './jsonTree';
+
+/** The text without its comments; strings (and any comment markers inside them) are kept whole. */
+export function stripJsonComments(text: string): string {
+  let out = '';
+  let inString = false;
+  let escaped = false;
+  let i = 0;
+  while (i < text.length) {
+    const ch = text[i];
+    if (inString) {
+      out += ch;
+      if (escaped) escaped = false;
+      else if (ch === '\\') escaped = true;
+      else if (ch === '"') inString = false;
+      i++;
+      continue;
+    }
+    if (ch === '"') {
+      inString = true;
+      out += ch;
+      i++;
+      continue;
+    }
+    if (ch === '/' && text[i + 1] === '/') {
+      const end = text.indexOf('\n', i + 2);
+      if (end < 0) break;
+      i = end; // the line feed itself stays
+      continue;
+    }
+    if (ch === '/' && text[i + 1] === '*') {
+      const end = text.indexOf('*/', i + 2);
+      if (end < 0) break;
+      i = end + 2;
+      continue;
+    }
+    out += ch;
+    i++;
+  }
+  return out;
+}
+
+/** Drops each comma (outside strings) that only white space separates from a closing bracket. */
+function removeTrailingCommas(text: string): string {
+  let out = '';
+  let inString = false;
+  let escaped = false;
+  for (let i = 0; i < text.length; i++) {
+    const ch = text[i];
+    if (inString) {
+      out += ch;
+      if (escaped) escaped = false;
+      else if (ch === '\\') escaped = true;
+      else if (ch === '"') inString = false;
+      continue;
+    }
+    if (ch === '"') inString = true;
+    if (ch === ',') {
+      let j = i + 1;
+      while (j < text.length && ' \t\r\n'.includes(text[j])) j++;
+      if (text[j] === ']' || text[j] === '}') {
+        i = j - 1;
+        continue;
+      }
+    }
+    out += ch;
+  }
+  return out;
+}
+
+function cleanRelaxed(text: string): string {
+  return removeTrailingCommas(stripJsonComments(text));
+}
+
+/** Strips comments and trailing commas, then parses strictly; throws when that is not JSON. */
+export function parseJsonWithComments(text: string): unknown {
+  return JSON.parse(cleanRelaxed(text));
+}
+
+/** The value of a typed JSON text, or undefined when it is blank, not JSON, or `null`. */
+export function parseRelaxedJson(text: unknown): unknown {
+  if (typeof text !== 'string') return undefined;
+  const trimmed = text.trim();
+  if (trimmed === '') return undefined;
+  let value: unknown;
+  try {
+    value = parseJsonWithComments(trimmed);
+  } catch {
+    try {
+      value = JSON.parse(trimmed);
+    } catch {
+      return undefined;
+    }
+  }
+  return value === null ? undefined : value;
+}
+
+/**
+ * The lossless tree of what `parseRelaxedJson` reads, or undefined where it gives none. Shared by
+ * every function here that writes JSON back out.
+ */
+export function readRelaxedJsonTree(text: unknown): JsonNode | undefined {
+  if (typeof text !== 'string') return undefined;
+  const trimmed = text.trim();
+  if (trimmed === '') return undefined;
+  for (const candidate of [cleanRelaxed(trimmed), trimmed]) {
+    let value: unknown;
+    try {
+      value = JSON.parse(candidate);
+    } catch {
+      continue;
+    }
+    if (value === null) return undefined;
+    try {
+      return parseJsonTree(candidate);
+    } catch {
+      // Nesting too deep for the tree reader: fall back to the platform's rounding.
+      return jsonTreeOfValueOrUndefined(value);
+    }
+  }
+  return undefined;
+}
+
+function jsonTreeOfValueOrUndefined(value: unknown): JsonNode | undefined {
+  try {
+    return jsonTreeOfValue(value);
+  } catch {
+    return undefined;
+  }
+}
+
+/** 2-space JSON of the text's value, comments and trailing commas dropped; undefined when not JSON. */
+export function prettyJsonText(text: unknown): string | undefined {
+  const node = readRelaxedJsonTree(text);
+  return node === undefined ? undefined : writeJsonTree(node, 2);
+}
+
+/** Compact JSON of the text's value, or the text itself when it is not JSON. */
+export function compactJsonText(text: string): string {
+  const node = readRelaxedJsonTree(text);
+  return node === undefined ? text : writeJsonTree(node);
+}
+
+/** Whether the text holds a comment outside string literals. */
+export function hasJsonComments(text: string): boolean {
+  if (!text.includes('//') && !text.includes('/*')) return false;
+  return stripJsonComments(text) !== text;
+}
+
+/** The display form of a stored body: pretty JSON, unless it carries comments or is not JSON. */
+export function prettyJsonUnlessCommented(text: string): string {
+  const trimmed = text.trim();
+  if (trimmed === '') return text;
+  if (hasJsonComments(text)) return text;
+  return prettyJsonText(trimmed) ?? text;
+}
+
+/** JSON.stringify that never throws: undefined for what cannot be written. */
+export function safeJsonStringify(value: unknown, indent = 0): string | undefined {
+  try {
+    return JSON.stringify(value, null, indent > 0 ? indent : undefined);
+  } catch {
+    return undefined;
+  }
+}
+
+/** 2-space JSON of a value, or its plain text form when it cannot be serialised. */
+export function prettyJsonOfValue(value: unknown): string {
+  return safeJsonStringify(value, 2) ?? String(value);
+}
+
+function isNone(value: unknown): boolean {
+  return value === undefined || value === null;
+}
+
+/**
+ * Whether a cached JSON text survives a newer copy from the server: a commented local text is
+ * kept when it says the same as the incoming value; otherwise the incoming value wins.
+ */
+export function keepCommentedJson<L, T>(local: L, incoming: T): L | T {
+  if (typeof local !== 'string' || local.trim() === '') return isNone(incoming) ? local : incoming;
+  if (isNone(incoming) || incoming === '') return local;
+  const incomingText =
+    typeof incoming === 'string' ? incoming : (safeJsonStringify(incoming, 2) ?? String(incoming));
+  if (!hasJsonComments(local)) return incoming;
+  const localTree = readRelaxedJsonTree(local);
+  const incomingTree = readRelaxedJsonTree(incomingText);
+  if (localTree && incomingTree && writeJsonTree(localTree) === writeJsonTree(incomingTree)) {
+    return local;
+  }
+  return incoming;
+}

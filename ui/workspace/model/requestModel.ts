@@ -1,0 +1,118 @@
+// The editor form of a request and its codecs to and from the service's `RequestRecord`.
+
+import { toClientBodyType, toServerBodyType } from './bodyType';
+import { newClientId } from './clientId';
+import { normalizeMethod } from './methods';
+import { compactJsonText, hasJsonComments } from './relaxedJson';
+import { readRequestAuth, writeRequestAuth } from './requestAuth';
+import { readRequestBody, writeRequestBody } from './requestBody';
+import { readKeyValueRows, writeKeyValueRows } from './rows';
+import type { BodyFieldRow, KeyValueRow, RequestModel, RequestPayload, RequestRecord } from './types';
+import { storedText } from './values';
+
+export function createBlankRequest(name = 'New Request', method = 'GET'): RequestModel {
+  return {
+    id: newClientId(),
+    type: 'request',
+    name,
+    method,
+    url: '',
+    params: [],
+    headers: [],
+    body: '',
+    bodyFields: [],
+    bodyType: 'none',
+    authType: 'none',
+    authToken: '',
+  };
+}
+
+/** The stored `body_type` as the readers take it: a record without one reads as "none". */
+export function storedBodyType(value: unknown): string {
+  return value === undefined || value === null ? 'none' : storedText(value);
+}
+
+export function requestFromServer(record: RequestRecord, id?: string): RequestModel {
+  const auth = readRequestAuth(record.auth_type, record.auth);
+  const bodyType = toClientBodyType(storedBodyType(record.body_type));
+  const { body, bodyFields } = readRequestBody(record.body, bodyType);
+  return {
+    id: id ?? `srv:${storedText(record.id)}`,
+    type: 'request',
+    name: storedText(record.name),
+    method: normalizeMethod(record.method),
+    url: storedText(record.url),
+    params: readKeyValueRows(record.params),
+    headers: readKeyValueRows(record.headers),
+    body,
+    bodyFields,
+    bodyType,
+    ...auth,
+    authToken: auth.authToken ?? '',
+  };
+}
+
+export function requestToServerPayload(model: RequestModel): RequestPayload {
+  const auth = writeRequestAuth(model);
+  return {
+    name: model.name,
+    method: model.method,
+    url: model.url,
+    params: JSON.stringify(writeKeyValueRows(model.params)),
+    body_type: toServerBodyType(model.bodyType),
+    body: writeRequestBody(model),
+    headers: JSON.stringify(writeKeyValueRows(model.headers)),
+    auth_type: auth.auth_type,
+    auth: auth.auth,
+    auth_send: auth.auth_send,
+  };
+}
+
+export function cloneRequest(model: RequestModel): RequestModel {
+  return {
+    ...model,
+    params: model.params.map((r) => ({ ...r })),
+    headers: model.headers.map((r) => ({ ...r })),
+    bodyFields: model.bodyFields.map((r) => ({ ...r })),
+  };
+}
+
+function comparableRows(rows: readonly KeyValueRow[]): unknown[] {
+  return rows.map((r) => [r.key, r.value, r.enabled, r.comment ?? '']);
+}
+
+function comparableFields(rows: readonly BodyFieldRow[]): unknown[] {
+  return rows.map((r) => [r.key, r.value, r.enabled, r.fieldType, r.filePath ?? '', r.comment ?? '']);
+}
+
+/** A JSON body compared by what it says, unless it carries comments, which count as content. */
+function comparableBody(model: RequestModel): string {
+  if (model.bodyType !== 'json') return model.body;
+  const trimmed = model.body.trim();
+  if (trimmed === '' || hasJsonComments(trimmed)) return trimmed;
+  return compactJsonText(trimmed);
+}
+
+function comparable(model: RequestModel): string {
+  return JSON.stringify([
+    model.name.trim(),
+    model.method,
+    model.url,
+    comparableRows(model.params),
+    comparableRows(model.headers),
+    comparableBody(model),
+    comparableFields(model.bodyFields),
+    model.bodyType,
+    model.authType,
+    model.authToken,
+    model.authUsername ?? '',
+    model.authPassword ?? '',
+    model.authApiKeyName ?? '',
+    model.authApiKey ?? '',
+  ]);
+}
+
+/** The equality behind every unsaved-changes flag; ids are left out. */
+export function requestsEqual(a: RequestModel, b: RequestModel): boolean {
+  return comparable(a) === comparable(b);
+}
