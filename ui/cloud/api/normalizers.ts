@@ -1,6 +1,16 @@
 // Server records as the interface relies on them. Every normaliser keeps the members it does not
 // know and never fails: wrong types fall back to the documented defaults.
 
+import type {
+  EnvironmentVariable,
+  ExampleRecord,
+  Folder,
+  RecordId,
+  Project,
+  RequestRecord,
+  Workspace,
+} from '../../workspace/model/types';
+
 type Obj = Record<string, unknown>;
 
 function isObject(v: unknown): v is Obj {
@@ -78,16 +88,16 @@ export function sortByOrder<T>(requests: T[]): T[] {
     .map((x) => x.r);
 }
 
-export function normalizeEnvironmentVariable(v: unknown): Obj {
+export function normalizeEnvironmentVariable(v: unknown): EnvironmentVariable {
   const o = isObject(v) ? v : {};
-  return { ...o, id: normalizeId(o.id), name: textOr(o.name), value: textOr(o.value) };
+  return { ...o, id: normalizeId(o.id) as RecordId, name: textOr(o.name), value: textOr(o.value) };
 }
 
-export function normalizeExample(raw: unknown): Obj {
+export function normalizeExample(raw: unknown): ExampleRecord {
   const o = isObject(raw) ? raw : {};
   const out: Obj = { ...o, id: normalizeId(o.id), url: unescapeUrlBraces(o.url) };
   if (!present(o.status) || o.status === '') delete out.status;
-  return out;
+  return out as ExampleRecord;
 }
 
 function folderIdOf(v: unknown): number | undefined {
@@ -95,7 +105,7 @@ function folderIdOf(v: unknown): number | undefined {
   return Number.isNaN(n) || n === 0 ? undefined : n;
 }
 
-export function normalizeRequestRecord(raw: unknown): Obj {
+export function normalizeRequestRecord(raw: unknown): RequestRecord {
   const o = isObject(raw) ? raw : {};
   const out: Obj = { ...o, id: normalizeId(o.id) };
   if (present(o.folder_id)) {
@@ -116,25 +126,25 @@ export function normalizeRequestRecord(raw: unknown): Obj {
   else out.order = 0;
   out.url = unescapeUrlBraces(o.url);
   out.examples = listOf(o.examples).map(normalizeExample);
-  return out;
+  return out as RequestRecord;
 }
 
-export function normalizeFolder(raw: unknown): Obj {
+export function normalizeFolder(raw: unknown): Folder {
   const o = isObject(raw) ? raw : {};
   return {
     ...o,
-    id: normalizeId(o.id),
+    id: normalizeId(o.id) as RecordId,
     name: nameText(o.name),
     children: listOf(firstPresent(o, ['children', 'subfolders', 'sub_folders'])).map(normalizeFolder),
     requests: sortByOrder(listOf(firstPresent(o, ['requests', 'folder_requests', 'items'])).map(normalizeRequestRecord)),
   };
 }
 
-export function normalizeProject(raw: unknown): Obj {
+export function normalizeProject(raw: unknown): Project {
   const o = isObject(raw) ? raw : {};
   return {
     ...o,
-    id: normalizeId(o.id),
+    id: normalizeId(o.id) as RecordId,
     name: nameText(o.name),
     color: present(o.color) ? o.color : '',
     environments: listOf(firstPresent(o, ['environments', 'environment'])).map(normalizeEnvironmentVariable),
@@ -142,11 +152,11 @@ export function normalizeProject(raw: unknown): Obj {
   };
 }
 
-export function normalizeWorkspace(raw: unknown): Obj {
+export function normalizeWorkspace(raw: unknown): Workspace {
   const o = isObject(raw) ? raw : {};
   return {
     ...o,
-    id: normalizeId(o.id),
+    id: normalizeId(o.id) as RecordId,
     slug: textOr(o.slug),
     name: textOr(o.name),
     environments: listOf(o.environments).map(normalizeEnvironmentVariable),
