@@ -80,31 +80,25 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Whether a decimal number that std::from_chars found out of range is too small (rather than
 // too large) for a double: the decimal exponent of its first non-zero digit is negative.
 bool is_underflow(std::string_view number) {
-  std::size_t i = 0;
-  if (i < number.size() && number[i] == '-') ++i;
-  long long position = 0;  // decimal exponent of the digit at hand, before the exponent part
-  long long int_digits = 0;
-  std::size_t j = i;
-  while (j < number.size() && is_digit(number[j])) {
-    ++int_digits;
-    ++j;
-  }
-  long long leading = 0;
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  const std::size_t int_end = point == std::string_view::npos ? mantissa.size() : point;
+  const std::size_t int_start = !mantissa.empty() && mantissa[0] == '-' ? 1 : 0;
+  long long leading = 0;  // decimal exponent of the first non-zero digit
+  long long place = static_cast<long long>(int_end - int_start) - 1;
   bool found = false;
-  long long index = 0;
-  for (std::size_t k = i; k < number.size() && number[k] != 'e' && number[k] != 'E'; ++k) {
-    if (number[k] == '.') continue;
-    if (number[k] != '0') {
-      leading = int_digits - index - 1;
+  for (std::size_t k = int_start; k < mantissa.size(); ++k) {
+    if (mantissa[k] == '.') continue;
+    if (mantissa[k] != '0') {
+      leading = place;
       found = true;
       break;
     }
-    ++index;
+    --place;
   }
   if (!found) return true;
-  position = leading;
   long long exponent = 0;
-  const std::size_t e = number.find_first_of("eE");
   if (e != std::string_view::npos) {
     std::size_t k = e + 1;
     bool negative = false;
@@ -114,7 +108,7 @@ bool is_underflow(std::string_view number) {
     }
     if (negative) exponent = -exponent;
   }
-  return position + exponent < 0;
+  return leading + exponent < 0;
 }
 
 }  // namespace
@@ -158,6 +152,68 @@ std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes) {
   std::size_t n = max_bytes;
   while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   return n;
+}
+
+namespace {
+
+bool hex4_at(std::string_view s, std::size_t i, std::uint32_t& value) {
+  if (i + 4 > s.size()) return false;
+  value = 0;
+  for (std::size_t k = i; k < i + 4; ++k) {
+    const char c = s[k];
+    value <<= 4;
+    if (c >= '0' && c <= '9') {
+      value |= static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      value |= static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      value |= static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string replace_lone_surrogate_escapes(std::string_view text) {
+  // Backslashes stand only inside strings in valid JSON, and always start a two-character or
+  // \uXXXX escape, so a flat scan over escapes is enough.
+  if (text.find("\\u") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::uint32_t unit = 0;
+    if (text[i + 1] != 'u' || !hex4_at(text, i + 2, unit)) {
+      out.append(text.substr(i, 2));
+      i += 2;
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      std::uint32_t low = 0;
+      if (i + 12 <= text.size() && text[i + 6] == '\\' && text[i + 7] == 'u' &&
+          hex4_at(text, i + 8, low) && low >= 0xDC00 && low <= 0xDFFF) {
+        out.append(text.substr(i, 12));
+        i += 12;
+        continue;
+      }
+      out.append("\\ufffd");
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      out.append("\\ufffd");
+    } else {
+      out.append(text.substr(i, 6));
+    }
+    i += 6;
+  }
+  return out;
 }
 
 void append_json_string(std::string& out, std::string_view text) {

@@ -21,6 +21,11 @@ std::string to_valid_utf8(std::string_view text);
 // (valid UTF-8) text.
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes);
 
+// JSON text in which every \u escape of a surrogate that is not part of a pair is replaced by the
+// escape of U+FFFD. Page scripts may hand over such strings (JavaScript strings are UTF-16), and a
+// strict parser would otherwise refuse the whole message. Everything else is copied unchanged.
+std::string replace_lone_surrogate_escapes(std::string_view json_text);
+
 // --- Writer --------------------------------------------------------------------------------
 
 // A JSON string: only the quotation mark, the backslash and characters below U+0020 escaped;
