@@ -1,0 +1,120 @@
+import { act, cleanup, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { create } from 'zustand';
+import type { WorkspaceListState } from './homeRouteState';
+
+const cloud = vi.hoisted(() => ({
+  hasSession: true,
+  list: null as unknown as WorkspaceListState,
+  refetch: vi.fn(),
+}));
+
+const sessionExpired = vi.hoisted(() => ({ store: null as unknown as ReturnType<typeof makeStore> }));
+function makeStore() {
+  return create<{ isOpen: boolean }>(() => ({ isOpen: false }));
+}
+
+vi.mock('./cloudBindings', () => {
+  sessionExpired.store = makeStore();
+  return {
+    useHasStoredSession: () => cloud.hasSession,
+    useSessionExpiredStore: (sel: (s: { isOpen: boolean }) => boolean) => sessionExpired.store(sel),
+    useWorkspacesQuery: () => ({ ...cloud.list, refetch: cloud.refetch }),
+    apiErrorMessage: (e: unknown) => (e instanceof Error ? e.message : 'Unexpected error'),
+  };
+});
+
+import { HomeRoute } from './HomeRoute';
+
+function Where() {
+  return <div data-testid="where">{useLocation().pathname}</div>;
+}
+
+function renderHome() {
+  return render(
+    <MemoryRouter initialEntries={['/']}>
+      <Routes>
+        <Route path="/" element={<HomeRoute />} />
+        <Route path="/login" element={<p>sign in</p>} />
+      </Routes>
+      <Where />
+    </MemoryRouter>,
+  );
+}
+
+const loaded = (data: WorkspaceListState['data']): WorkspaceListState => ({ isFetched: true, isPending: false, isError: false, error: null, data });
+
+beforeEach(() => {
+  cloud.hasSession = true;
+  cloud.list = { isFetched: false, isPending: true, isError: false, error: null, data: undefined };
+  cloud.refetch.mockReset();
+  sessionExpired.store.setState({ isOpen: false });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('HomeRoute', () => {
+  it('goes to the sign-in page without a session', () => {
+    cloud.hasSession = false;
+    renderHome();
+    expect(screen.getByTestId('where')).toHaveTextContent('/login');
+  });
+
+  it('waits while the session-expired dialog is open and goes once it closes', () => {
+    cloud.hasSession = false;
+    sessionExpired.store.setState({ isOpen: true });
+    renderHome();
+    expect(screen.getByTestId('where')).toHaveTextContent('/');
+    act(() => sessionExpired.store.setState({ isOpen: false }));
+    expect(screen.getByTestId('where')).toHaveTextContent('/login');
+  });
+
+  it('shows the workspace while bootstrapping', () => {
+    renderHome();
+    expect(screen.getByTestId('workspace-page')).toHaveTextContent('Loading your workspaces');
+  });
+
+  it('shows the load-error screen with the error text and retries', async () => {
+    cloud.list = { isFetched: true, isPending: false, isError: true, error: new Error('Network error'), data: undefined };
+    renderHome();
+    expect(screen.getByTestId('load-error')).toHaveTextContent('Network error');
+    await userEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(cloud.refetch).toHaveBeenCalled();
+  });
+
+  it('refetches an empty list every 5 seconds until a workspace is listed', () => {
+    vi.useFakeTimers();
+    cloud.list = loaded({ workspaces: [], invited_workspaces: [] });
+    const view = renderHome();
+    act(() => vi.advanceTimersByTime(4999));
+    expect(cloud.refetch).toHaveBeenCalledTimes(0);
+    act(() => vi.advanceTimersByTime(1));
+    expect(cloud.refetch).toHaveBeenCalledTimes(1);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(cloud.refetch).toHaveBeenCalledTimes(3);
+
+    cloud.list = loaded({ workspaces: [{ id: 1 }] });
+    view.rerender(
+      <MemoryRouter initialEntries={['/']}>
+        <Routes>
+          <Route path="/" element={<HomeRoute />} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    act(() => vi.advanceTimersByTime(20_000));
+    expect(cloud.refetch).toHaveBeenCalledTimes(3);
+  });
+
+  it('drops the timer when the page unmounts', () => {
+    vi.useFakeTimers();
+    cloud.list = loaded({});
+    const view = renderHome();
+    view.unmount();
+    act(() => vi.advanceTimersByTime(20_000));
+    expect(cloud.refetch).not.toHaveBeenCalled();
+  });
+});
