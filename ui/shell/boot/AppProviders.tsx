@@ -2,7 +2,7 @@ import * as Tooltip from '@radix-ui/react-tooltip';
 import type { ReactNode } from 'react';
 import { AppContextMenuProvider } from '../common/AppContextMenu';
 import { RealtimeConnectionHost, RealtimeLostDialogHost } from '../placeholders/liveSync';
-import { SessionExpiredModal } from '../placeholders/SessionExpiredModal';
+import { SessionExpiredModal } from '../../cloud/session/SessionExpiredModal';
 import { AppUpdaterProvider, UpdateDialogsHost } from '../placeholders/updates';
 import { ThemeProvider } from '../theme/ThemeProvider';
 import { MyInvitationsPoller, RequestLogUserSync } from './sessionWatchers';

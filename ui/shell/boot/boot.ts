@@ -21,8 +21,16 @@ function currentSecrets(): string[] {
   return secrets.filter((s) => s !== '');
 }
 
+/** The window opens on "index.html"; the router knows that page as "/". */
+function normaliseStartPath(): void {
+  if (window.location.pathname === '/index.html') {
+    window.history.replaceState(window.history.state, '', `/${window.location.search}${window.location.hash}`);
+  }
+}
+
 /** Runs the boot steps up to the first render; resolves when the interface may be drawn. */
 export async function startInterface(): Promise<void> {
+  normaliseStartPath();
   if (isDesktopShell()) hydrateResponseDisplayStore();
   startCrashReporting({ dsn: buildSettings.sentryDsn, release: buildSettings.appVersion, secrets: currentSecrets });
   applyStoredTheme();

@@ -1,10 +1,9 @@
-// The cloud hooks the boot and the home route read. Until the cloud's own query hooks land these
-// are thin equivalents over its endpoints and query keys.
+// The cloud hooks the boot and the home route read, in one place. The workspace-list query is a
+// thin equivalent over the cloud's endpoint and key until its own query module lands.
 import { useQuery } from '@tanstack/react-query';
-import { useSyncExternalStore } from 'react';
 import { fetchWorkspaces, type WorkspaceList } from '../../cloud/api/endpoints';
-import { memberInfoQueryKey, workspacesQueryKey } from '../../cloud/query/queryKeys';
-import { hasStoredSession, subscribeSession } from '../../cloud/session/memberSession';
+import { workspacesQueryKey } from '../../cloud/query/queryKeys';
+import { useIsSignedIn } from '../../cloud/session/signIn';
 
 export { queryClient } from '../../cloud/query/queryClient';
 export { useSessionExpiredStore } from '../../cloud/session/sessionExpiredStore';
@@ -12,12 +11,10 @@ export { apiErrorMessage } from '../../cloud/api/envelope';
 export { myInvitationsQueryKey } from '../../cloud/query/queryKeys';
 export { hasStoredSession } from '../../cloud/session/memberSession';
 
-export type MemberInfo = { name?: string; mobile?: string; email?: string };
+export { useMemberInfoQuery, type MemberInfo } from '../../cloud/session/signIn';
 
 /** Whether a session is stored, re-read whenever the session changes. */
-export function useHasStoredSession(): boolean {
-  return useSyncExternalStore(subscribeSession, hasStoredSession, () => false);
-}
+export const useHasStoredSession = useIsSignedIn;
 
 export function useWorkspacesQuery() {
   const enabled = useHasStoredSession();
@@ -26,13 +23,5 @@ export function useWorkspacesQuery() {
     queryFn: async () => (await fetchWorkspaces()) ?? { workspaces: [], invited_workspaces: [] },
     enabled,
     staleTime: 30_000,
-  });
-}
-
-export function useMemberInfoQuery() {
-  return useQuery<MemberInfo | null>({
-    queryKey: memberInfoQueryKey(),
-    queryFn: async () => null,
-    enabled: false,
   });
 }

@@ -1,4 +1,0 @@
-// Stand-in for the "Session expired" dialog of the cloud session.
-export function SessionExpiredModal() {
-  return null;
-}
