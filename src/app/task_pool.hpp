@@ -1,0 +1,39 @@
+#pragma once
+// The asynchronous runtime of the native side: a small fixed pool for command tasks and a
+// separate pool for blocking file I/O, so a slow disk never starves the command tasks.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kelu::app {
+
+class TaskPool {
+ public:
+  explicit TaskPool(std::size_t threads);
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  void post(std::function<void()> task);
+
+ private:
+  void work();
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Detached command tasks (send, download): return at once, run on the pool.
+void spawn(std::function<void()> task);
+// Blocking work such as reading multipart files.
+void spawn_blocking(std::function<void()> task);
+
+}  // namespace kelu::app

@@ -1,0 +1,3 @@
+#include "shell/app_main.hpp"
+
+int main(int argc, char** argv) { return kelu::shell::run(argc, argv); }

@@ -1,0 +1,35 @@
+#pragma once
+// Routes one page -> host call: plug-in commands through the capability list to their plug-in,
+// everything else to the program's own command handlers.
+
+#include <string>
+
+#include "app/args.hpp"
+#include "app/reply.hpp"
+#include "shell/plugin.hpp"
+
+namespace kelu::shell {
+
+class Host;
+
+class Bridge {
+ public:
+  Bridge(Host& host, PluginList& plugins) : host_(host), plugins_(plugins) {}
+
+  // Runs on a bridge worker; `trusted_origin` says the call came from our own page.
+  void route(const std::string& cmd, app::Args args, bool trusted_origin,
+             app::Responder respond);
+
+ private:
+  Host& host_;
+  PluginList& plugins_;
+};
+
+// Hands the call to a bridge worker so nothing runs on the main thread.
+void dispatch_to_worker(Bridge& bridge, std::string cmd, app::Args args, bool trusted_origin,
+                        app::Responder respond);
+
+// The page-side dispatcher installed at document start; `token` ties calls to our main frame.
+std::string bridge_page_script(const std::string& token);
+
+}  // namespace kelu::shell

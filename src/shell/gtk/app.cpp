@@ -1,0 +1,376 @@
+// GTK 3 + WebKitGTK backend of the shell: the window "main", its web view, the kelu:// asset
+// scheme, the IPC message handler and the navigation rules.
+
+#include <gtk/gtk.h>
+#include <sodium.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/channel.hpp"
+#include "app/setup.hpp"
+#include "platform/folders.hpp"
+#include "platform/opener.hpp"
+#include "shell/app_main.hpp"
+#include "shell/bridge.hpp"
+#include "shell/embedded.hpp"
+#include "shell/host.hpp"
+#include "shell/plugin.hpp"
+
+namespace kelu::shell {
+namespace {
+
+constexpr const char* scheme = "kelu";
+constexpr const char* origin_prefix = "kelu://localhost/";
+
+struct Shell {
+  AppContext context;
+  std::unique_ptr<Host> host;
+  PluginList plugins;
+  std::unique_ptr<Bridge> bridge;
+  std::string token;
+  bool automation = false;
+  WebKitWebContext* web_context = nullptr;
+};
+
+Shell* the_shell = nullptr;
+
+bool is_own_origin(const char* uri) {
+  return uri != nullptr && std::strncmp(uri, origin_prefix, std::strlen(origin_prefix)) == 0;
+}
+
+bool external_scheme(const std::string& uri) {
+  for (const char* p : {"http://", "https://", "mailto:", "tel:"}) {
+    if (g_ascii_strncasecmp(uri.c_str(), p, std::strlen(p)) == 0) return true;
+  }
+  return false;
+}
+
+// --- assets ---------------------------------------------------------------------------------
+
+void serve_asset(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!is_own_origin(uri) && std::strcmp(uri, "kelu://localhost") != 0) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto asset = the_shell->context.assets->serve(path != nullptr ? path : "/");
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* bytes = new std::string(std::move(asset->bytes));
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      bytes->data(), static_cast<gssize>(bytes->size()),
+      [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(stream), "kelu-bytes", bytes,
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// --- IPC --------------------------------------------------------------------------------------
+
+gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
+                        WebKitScriptMessageReply* reply, gpointer) {
+  Shell& shell = *the_shell;
+  const bool trusted = shell.host->view() != nullptr &&
+                       is_own_origin(webkit_web_view_get_uri(shell.host->view()));
+  gchar* text = jsc_value_to_json(value, 0);
+  nlohmann::json message = nlohmann::json::parse(text != nullptr ? text : "null", nullptr, false);
+  g_free(text);
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
+    return TRUE;
+  }
+  const std::string cmd = message["cmd"].get<std::string>();
+  // Only our own main frame knows the token.
+  const auto token = message.find("token");
+  if (token == message.end() || !token->is_string() || token->get<std::string>() != shell.token) {
+    const std::string refusal = CapabilityList::refusal_text(cmd);
+    webkit_script_message_reply_return_error_message(reply, refusal.c_str());
+    return TRUE;
+  }
+  app::Args args = message.value("bytes", false) ? app::Args::from_bytes()
+                                                 : app::Args::from_json(message.value("args", nlohmann::json::object()));
+
+  webkit_script_message_reply_ref(reply);
+  JSCContext* js = jsc_value_get_context(value);
+  g_object_ref(js);
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  app::Responder respond = [reply, js, answered](app::Reply r) {
+    if (answered->exchange(true)) return;
+    std::string json = r.ok ? r.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                            : std::string();
+    Host::run_on_main([reply, js, r = std::move(r), json = std::move(json)] {
+      if (r.ok) {
+        JSCValue* v = jsc_value_new_from_json(js, json.c_str());
+        webkit_script_message_reply_return_value(reply, v);
+        g_object_unref(v);
+      } else {
+        webkit_script_message_reply_return_error_message(reply, r.error.c_str());
+      }
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    });
+  };
+  dispatch_to_worker(*shell.bridge, cmd, std::move(args), trusted, std::move(respond));
+  return TRUE;
+}
+
+// --- navigation -------------------------------------------------------------------------------
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* r = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(r);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(r) &&
+        !is_own_origin(webkit_uri_request_get_uri(request))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = raw != nullptr ? raw : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_own_origin(uri.c_str())) {
+    return FALSE;
+  }
+  // Frames of our own page may show inline documents.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (uri.rfind("about:", 0) == 0 || uri.rfind("blob:", 0) == 0 || uri.rfind("data:", 0) == 0)) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (external_scheme(uri) && webkit_navigation_action_is_user_gesture(action)) {
+    platform::open_url(uri);
+  }
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (raw != nullptr && external_scheme(raw)) platform::open_url(raw);
+  return nullptr;  // never a second web view
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  // A new document has its own listeners.
+  if (event == WEBKIT_LOAD_COMMITTED) the_shell->host->clear_listeners();
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
+  Host& host = *the_shell->host;
+  if (host.has_listeners(close_requested_event)) {
+    host.emit(close_requested_event, nullptr);
+    return TRUE;  // the page decides, and closes through plugin:window|close
+  }
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer) {
+  the_shell->host->attach(nullptr, nullptr);
+  gtk_main_quit();
+}
+
+// --- window ----------------------------------------------------------------------------------
+
+void set_icon(GtkWindow* window) {
+  auto asset = the_shell->context.assets->serve("/logo.png");
+  if (!asset || asset->path != "/logo.png") return;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(asset->bytes.data()),
+                              asset->bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader);
+    GdkPixbuf* icon = gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR);
+    gtk_window_set_icon(window, icon);
+    g_object_unref(icon);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+}
+
+WebKitWebContext* make_web_context() {
+  auto data = app::platform_app_data_resolver(the_shell->context.identifier)();
+  std::filesystem::path base = data.value_or(
+      platform::known_folder(platform::Folder::temp).value_or("/tmp") / "kelu-webkit");
+  const std::string data_dir = (base / "webkit" / "data").string();
+  const std::string cache_dir = (base / "webkit" / "cache").string();
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(manager);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_object_unref(manager);
+  webkit_web_context_register_uri_scheme(ctx, scheme, serve_asset, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  return ctx;
+}
+
+WebKitUserContentManager* make_content_manager() {
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  auto add = [ucm](const std::string& source) {
+    if (source.empty()) return;
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+  };
+  add(bridge_page_script(the_shell->token));
+  for (const auto& p : the_shell->plugins) add(p->page_script());
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
+  g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(on_ipc_message),
+                   nullptr);
+  return ucm;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "kelu");
+  webkit_application_info_set_version(info, 1, 0, 7);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer) -> WebKitWebView* {
+                     return the_shell->host->view();
+                   }),
+                   nullptr);
+}
+
+void create_main_window() {
+  Shell& shell = *the_shell;
+  const WindowConfig& w = shell.context.main_window;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), w.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), w.width, w.height);
+  gtk_window_set_resizable(GTK_WINDOW(window), w.resizable);
+  gtk_widget_set_size_request(window, w.min_width, w.min_height);
+  GdkGeometry geometry{};
+  geometry.max_width = w.max_width;
+  geometry.max_height = w.max_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MAX_SIZE);
+  set_icon(GTK_WINDOW(window));
+
+  WebKitUserContentManager* ucm = make_content_manager();
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
+                                            "user-content-manager", ucm,
+                                            "is-controlled-by-automation", shell.automation,
+                                            nullptr));
+  g_object_unref(ucm);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) {
+                     the_shell->host->destroy_main_window();
+                   }),
+                   nullptr);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
+  gtk_container_add(GTK_CONTAINER(window), view);
+
+  shell.host->attach(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
+  for (auto& p : shell.plugins) p->on_webview_created(*shell.host);
+  app::set_channel_sink([](std::uint64_t id, nlohmann::json message) {
+    the_shell->host->deliver(id, message);
+  });
+
+  const std::string url = std::string(origin_prefix) + w.url;
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
+  gtk_widget_show_all(window);
+}
+
+}  // namespace
+
+void setup_app(Host& host) {
+  app::setup_store_paths(app::platform_app_data_resolver(host.context().identifier),
+                         platform::known_folder(platform::Folder::temp).value_or("/tmp"));
+  if (GtkWindow* window = host.window()) {
+    const WindowConfig& w = host.context().main_window;
+    GdkGeometry geometry{};
+    geometry.min_width = 1280;
+    geometry.min_height = 800;
+    geometry.max_width = w.max_width;
+    geometry.max_height = w.max_height;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
+}
+
+int run(int argc, char** argv) {
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
+  }
+  auto shell = std::make_unique<Shell>();
+  shell->automation = automation;
+  shell->plugins = registered_plugins();
+  shell->context = build_context_on_thread([] { return build_app_context(embedded_context()); });
+  for (auto& p : builtin_plugins()) shell->plugins.push_back(std::move(p));
+
+  int gtk_argc = 1;
+  char** gtk_argv = argv;
+  if (!gtk_init_check(&gtk_argc, &gtk_argv)) {
+    std::fprintf(stderr, "error while running the application: cannot open the display\n");
+    return fatal_exit_status;
+  }
+  if (sodium_init() < 0) {
+    std::fprintf(stderr, "error while running the application: no random source\n");
+    return fatal_exit_status;
+  }
+  unsigned char raw[24];
+  randombytes_buf(raw, sizeof raw);
+  char hex[sizeof raw * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
+  shell->token = hex;
+
+  shell->host = std::make_unique<Host>(shell->context);
+  shell->bridge = std::make_unique<Bridge>(*shell->host, shell->plugins);
+  the_shell = shell.get();
+  g_set_prgname("kelu");
+  shell->web_context = make_web_context();
+  if (automation) {
+    webkit_web_context_set_automation_allowed(shell->web_context, TRUE);
+    g_signal_connect(shell->web_context, "automation-started", G_CALLBACK(on_automation_started),
+                     nullptr);
+  }
+  create_main_window();
+  setup_app(*shell->host);
+  gtk_main();
+  const int code = shell->host->exit_code();
+  // Worker threads may still hold references: leave the shell to the process end.
+  app::set_channel_sink(nullptr);
+  (void)shell.release();
+  return code;
+}
+
+}  // namespace kelu::shell

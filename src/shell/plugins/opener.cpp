@@ -1,0 +1,72 @@
+// The opener plug-in: addresses, files and "show in folder", each inside its scope; its page
+// script sends Ctrl/Shift-clicked and target="_blank" links to the system's handler.
+
+#include "platform/opener.hpp"
+#include "shell/host.hpp"
+#include "shell/plugin.hpp"
+
+namespace kelu::shell {
+namespace {
+
+class OpenerPlugin : public Plugin {
+ public:
+  std::string_view name() const override { return "opener"; }
+
+  std::string page_script() const override {
+    return R"JS((function () {
+  window.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    var path = e.composedPath ? e.composedPath() : [];
+    var a = null;
+    for (var i = 0; i < path.length; i++) {
+      var n = path[i];
+      if (n && (n.tagName === 'A' || n.tagName === 'AREA') && n.href) { a = n; break; }
+    }
+    if (!a) return;
+    if (!(a.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
+    var url;
+    try { url = new URL(a.href); } catch (err) { return; }
+    if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(url.protocol) < 0) return;
+    e.preventDefault();
+    if (window.__KELU__) window.__KELU__.invoke('plugin:opener|open_url', { url: url.href }).catch(function () {});
+  });
+})();
+)JS";
+  }
+
+  bool handle(PluginCall& call) override {
+    const CapabilityList& caps = call.host.capabilities();
+    if (call.command == "open_url") {
+      const std::string url = app::required_string(call.args, call.full_name, "url");
+      if (!caps.url_allowed(url)) {
+        call.respond(app::Reply::failure("Not allowed to open url " + url));
+        return true;
+      }
+      answer(call, platform::open_url(url));
+      return true;
+    }
+    if (call.command == "open_path" || call.command == "reveal_item_in_dir") {
+      const std::string key = call.command == "open_path" ? "path" : "path";
+      const std::string path = app::required_string(call.args, call.full_name, key);
+      if (!caps.path_allowed(call.full_name, path, call.host.scope_resolver())) {
+        call.respond(app::Reply::failure("Not allowed to open path " + path));
+        return true;
+      }
+      answer(call, call.command == "open_path" ? platform::open_path(path)
+                                               : platform::reveal_in_file_manager(path));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  static void answer(PluginCall& call, const std::string& error) {
+    call.respond(error.empty() ? app::Reply::success() : app::Reply::failure(error));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_opener_plugin() { return std::make_unique<OpenerPlugin>(); }
+
+}  // namespace kelu::shell
