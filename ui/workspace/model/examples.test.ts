@@ -49,11 +49,34 @@ describe('examples', () => {
   it('writes the payload, with the stored response when given', () => {
     const m = { ...createBlankRequest('x', 'POST'), url: 'h/x', bodyType: 'json' as const, body: '{"a":1} // c' };
     const payload = exampleToServerPayload(m);
-    expect(payload).toEqual({ method: 'POST', url: 'h/x', params: '[]', body_type: 'json', body: '{"a":1} // c', headers: '[]' });
-    const withResponse = exampleToServerPayload(m, {
-      status: 200, statusText: 'OK', ok: true, timeMs: 1, sizeBytes: 2, headers: {}, body: '[ 1 ]', contentType: 'application/json',
+    expect(payload).toEqual({
+      method: 'POST',
+      url: 'h/x',
+      params: '[]',
+      body_type: 'json',
+      body: '{"a":1} // c',
+      headers: '[]',
     });
-    expect(Object.keys(withResponse)).toEqual(['method', 'url', 'params', 'body_type', 'body', 'headers', 'response', 'response_info']);
+    const withResponse = exampleToServerPayload(m, {
+      status: 200,
+      statusText: 'OK',
+      ok: true,
+      timeMs: 1,
+      sizeBytes: 2,
+      headers: {},
+      body: '[ 1 ]',
+      contentType: 'application/json',
+    });
+    expect(Object.keys(withResponse)).toEqual([
+      'method',
+      'url',
+      'params',
+      'body_type',
+      'body',
+      'headers',
+      'response',
+      'response_info',
+    ]);
     expect(withResponse.response).toBe('[1]');
   });
 });

@@ -3,14 +3,30 @@ import { parseStatusInput, statusKind, statusPresets, statusTextFor } from './ht
 
 describe('status helpers', () => {
   it.each([
-    [0, 'idle'], [-1, 'idle'], [NaN, 'idle'], [150, 'idle'], [299.5, 'idle'],
-    [200, 'success'], [299, 'success'], [302, 'redirect'], [404, 'client'], [500, 'server'], [600, 'server'],
+    [0, 'idle'],
+    [-1, 'idle'],
+    [NaN, 'idle'],
+    [150, 'idle'],
+    [299.5, 'idle'],
+    [200, 'success'],
+    [299, 'success'],
+    [302, 'redirect'],
+    [404, 'client'],
+    [500, 'server'],
+    [600, 'server'],
   ])('statusKind(%s) is %s', (status, kind) => {
     expect(statusKind(status)).toBe(kind);
   });
 
   it.each([
-    [' 404 ', 404], ['100', 100], ['599', 599], ['99', undefined], ['600', undefined], ['4.5', undefined], ['', undefined], ['abc', undefined],
+    [' 404 ', 404],
+    ['100', 100],
+    ['599', 599],
+    ['99', undefined],
+    ['600', undefined],
+    ['4.5', undefined],
+    ['', undefined],
+    ['abc', undefined],
   ])('parseStatusInput(%j) is %s', (text, expected) => {
     expect(parseStatusInput(text)).toBe(expected);
   });

@@ -183,8 +183,7 @@ function isNone(value: unknown): boolean {
 export function keepCommentedJson<L, T>(local: L, incoming: T): L | T {
   if (typeof local !== 'string' || local.trim() === '') return isNone(incoming) ? local : incoming;
   if (isNone(incoming) || incoming === '') return local;
-  const incomingText =
-    typeof incoming === 'string' ? incoming : (safeJsonStringify(incoming, 2) ?? String(incoming));
+  const incomingText = typeof incoming === 'string' ? incoming : (safeJsonStringify(incoming, 2) ?? String(incoming));
   if (!hasJsonComments(local)) return incoming;
   const localTree = readRelaxedJsonTree(local);
   const incomingTree = readRelaxedJsonTree(incomingText);

@@ -34,9 +34,24 @@ describe('readRequestBody', () => {
       ],
     ],
     ['a JSON list that is not rows', '[1,2]', 'json', '[1,2]', []],
-    ['form rows of a form body', '[{"key":"f","value":"a.txt","type":"file"}]', 'multipart', '', [['f', 'a.txt', true, 'file']]],
+    [
+      'form rows of a form body',
+      '[{"key":"f","value":"a.txt","type":"file"}]',
+      'multipart',
+      '',
+      [['f', 'a.txt', true, 'file']],
+    ],
     ['an object text in a form body', '{"a":"1"}', 'form_urlencoded', '', []],
-    ['a structured object', { a: 1, b: [true] }, 'json', '{\n  "a": 1,\n  "b": [\n    true\n  ]\n}', [['a', '1', true, 'text'], ['b', '[true]', true, 'text']]],
+    [
+      'a structured object',
+      { a: 1, b: [true] },
+      'json',
+      '{\n  "a": 1,\n  "b": [\n    true\n  ]\n}',
+      [
+        ['a', '1', true, 'text'],
+        ['b', '[true]', true, 'text'],
+      ],
+    ],
     ['a structured list of rows', [{ key: 'k', value: 'v' }], 'json', '{\n  "k": "v"\n}', [['k', 'v', true, 'text']]],
     ['a structured list without rows', [1, 2], 'json', '[\n  1,\n  2\n]', []],
     ['a structured list in a form body', [{ key: 'k', value: 'v' }], 'form_urlencoded', '', [['k', 'v', true, 'text']]],
@@ -63,6 +78,8 @@ describe('writeRequestBody', () => {
         '{"key":"f","value":"y.bin","type":"file","disabled":true,"order":2,"status":0}]',
     ],
   ])('%s', (_name, bodyType, expected) => {
-    expect(writeRequestBody({ bodyType: bodyType as BodyType, body: '{ "a": 1 } // c', bodyFields: fields })).toBe(expected);
+    expect(writeRequestBody({ bodyType: bodyType as BodyType, body: '{ "a": 1 } // c', bodyFields: fields })).toBe(
+      expected,
+    );
   });
 });

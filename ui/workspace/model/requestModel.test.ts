@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { cloneRequest, createBlankRequest, requestFromServer, requestsEqual, requestToServerPayload } from './requestModel';
+import {
+  cloneRequest,
+  createBlankRequest,
+  requestFromServer,
+  requestsEqual,
+  requestToServerPayload,
+} from './requestModel';
 import { createBodyFieldRow } from './rows';
 import type { RequestModel, RequestRecord } from './types';
 
@@ -21,7 +27,15 @@ const record: RequestRecord = {
 describe('createBlankRequest', () => {
   it('makes an empty GET request by default', () => {
     const m = createBlankRequest();
-    expect(m).toMatchObject({ type: 'request', name: 'New Request', method: 'GET', url: '', bodyType: 'none', authType: 'none', authToken: '' });
+    expect(m).toMatchObject({
+      type: 'request',
+      name: 'New Request',
+      method: 'GET',
+      url: '',
+      bodyType: 'none',
+      authType: 'none',
+      authToken: '',
+    });
     expect(m.params).toEqual([]);
     expect(createBlankRequest('Other', 'PUT')).toMatchObject({ name: 'Other', method: 'PUT' });
     expect(createBlankRequest().id).not.toBe(m.id);
@@ -49,7 +63,16 @@ describe('requestFromServer', () => {
 
   it('takes a given id and reads a bare record with defaults', () => {
     const m = requestFromServer({ id: '7' }, 'tab-1');
-    expect(m).toMatchObject({ id: 'tab-1', name: '', method: 'GET', url: '', bodyType: 'none', body: '', authType: 'none', authToken: '' });
+    expect(m).toMatchObject({
+      id: 'tab-1',
+      name: '',
+      method: 'GET',
+      url: '',
+      bodyType: 'none',
+      body: '',
+      authType: 'none',
+      authToken: '',
+    });
     expect(requestFromServer({ id: 5 }).id).toBe('srv:5');
   });
 });
@@ -58,7 +81,16 @@ describe('requestToServerPayload', () => {
   it('writes the canonical form in member order', () => {
     const payload = requestToServerPayload(requestFromServer(record));
     expect(Object.keys(payload)).toEqual([
-      'name', 'method', 'url', 'params', 'body_type', 'body', 'headers', 'auth_type', 'auth', 'auth_send',
+      'name',
+      'method',
+      'url',
+      'params',
+      'body_type',
+      'body',
+      'headers',
+      'auth_type',
+      'auth',
+      'auth_send',
     ]);
     expect(payload).toEqual({
       name: 'List users',

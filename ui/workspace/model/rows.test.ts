@@ -15,7 +15,11 @@ const withoutIds = <T extends { id: string }>(rows: T[]) => rows.map(({ id: _id,
 
 describe('readKeyValueRows', () => {
   it.each([
-    ['a key and value row with status "0"', [{ key: 'a', value: 1, status: '0' }], [{ key: 'a', value: '1', enabled: false }]],
+    [
+      'a key and value row with status "0"',
+      [{ key: 'a', value: 1, status: '0' }],
+      [{ key: 'a', value: '1', enabled: false }],
+    ],
     [
       'a plain object of pairs with flags',
       [{ 'X-A': '1', order: 3, disabled: true }],
@@ -48,7 +52,10 @@ describe('readKeyValueRows', () => {
     ],
     [
       'structured values as compact JSON',
-      [{ key: true, value: { x: [1] } }, { key: 'n', value: null }],
+      [
+        { key: true, value: { x: [1] } },
+        { key: 'n', value: null },
+      ],
       [
         { key: 'true', value: '{"x":[1]}', enabled: true },
         { key: 'n', value: '', enabled: true },
@@ -63,7 +70,10 @@ describe('readKeyValueRows', () => {
   });
 
   it('gives every row a fresh id', () => {
-    const rows = readKeyValueRows([{ key: 'a', value: '1' }, { key: 'b', value: '2' }]);
+    const rows = readKeyValueRows([
+      { key: 'a', value: '1' },
+      { key: 'b', value: '2' },
+    ]);
     expect(rows[0].id).not.toBe(rows[1].id);
     expect(rows[0].id).toMatch(/^[0-9a-z]+$/);
   });
@@ -158,7 +168,13 @@ describe('writeBodyFieldRows and bodyFieldFileName', () => {
 
 describe('formRowsToJsonText and jsonTextToFormRows', () => {
   it('writes enabled rows with a key; a later key wins, order as in the rows', () => {
-    const rows = [field('b', '1'), field('2', 'x'), field('off', 'y', { enabled: false }), field(' ', 'z'), field('b', '3')];
+    const rows = [
+      field('b', '1'),
+      field('2', 'x'),
+      field('off', 'y', { enabled: false }),
+      field(' ', 'z'),
+      field('b', '3'),
+    ];
     expect(formRowsToJsonText(rows, false)).toBe('{"b":"3","2":"x"}');
     expect(formRowsToJsonText(rows, true)).toBe('{\n  "b": "3",\n  "2": "x"\n}');
     expect(formRowsToJsonText([], true)).toBe('{}');
@@ -175,7 +191,11 @@ describe('formRowsToJsonText and jsonTextToFormRows', () => {
   });
 
   it.each([
-    ['a list of stored rows', '[{"key":"a","value":"1","type":"file"}]', [{ key: 'a', value: '1', enabled: true, fieldType: 'file' }]],
+    [
+      'a list of stored rows',
+      '[{"key":"a","value":"1","type":"file"}]',
+      [{ key: 'a', value: '1', enabled: true, fieldType: 'file' }],
+    ],
     ['blank text', '  ', []],
     ['a number', '5', []],
     ['not JSON', '{oops', []],

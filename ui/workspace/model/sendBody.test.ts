@@ -4,7 +4,11 @@ import { buildMultipartParts, encodeRequestBody } from './sendBody';
 import type { BodyFieldRow, BodyType } from './types';
 import { substituteVariables } from './variables';
 
-const mapper = (text: string) => substituteVariables(text, [{ name: 'id', value: '42' }, { name: 'who', value: 'Ann "A"' }]);
+const mapper = (text: string) =>
+  substituteVariables(text, [
+    { name: 'id', value: '42' },
+    { name: 'who', value: 'Ann "A"' },
+  ]);
 const field = (key: string, value: string, extra: Partial<BodyFieldRow> = {}): BodyFieldRow => ({
   ...createBodyFieldRow(),
   key,
@@ -64,7 +68,11 @@ describe('encodeRequestBody', () => {
       model('multipart', '', [field('doc', 'a.pdf', { fieldType: 'file' })]),
       { body: null },
     ],
-    ['a multipart body without enabled rows', model('multipart', '', [field('a', '1', { enabled: false })]), { body: null }],
+    [
+      'a multipart body without enabled rows',
+      model('multipart', '', [field('a', '1', { enabled: false })]),
+      { body: null },
+    ],
   ])('%s', (_name, m, expected) => {
     expect(encodeRequestBody(m, mapper)).toEqual(expected);
   });

@@ -30,7 +30,12 @@ describe('responseToStored and responseFromStored', () => {
     ['a pretty JSON body is stored compact', '{\n  "a": 1\n}', '{"a":1}', '{\n  "a": 1\n}'],
     ['a body that is not JSON is stored unchanged', '  plain text ', '  plain text ', '  plain text '],
     ['a body of white space is stored empty', '   ', '', ''],
-    ['big numbers keep their digits', '{"id":12345678901234567890,"p":2.50}', '{"id":12345678901234567890,"p":2.50}', '{\n  "id": 12345678901234567890,\n  "p": 2.50\n}'],
+    [
+      'big numbers keep their digits',
+      '{"id":12345678901234567890,"p":2.50}',
+      '{"id":12345678901234567890,"p":2.50}',
+      '{\n  "id": 12345678901234567890,\n  "p": 2.50\n}',
+    ],
   ])('%s', (_name, body, stored, shown) => {
     const info = response(body);
     const pair = responseToStored(info);
@@ -58,8 +63,20 @@ describe('responseToStored and responseFromStored', () => {
   const envelope = { status: 404, message: 'Not Found', data: { error: 'missing', id: 3 } };
   it.each([
     ['an envelope object', envelope, 404, 'Not Found', '{\n  "error": "missing",\n  "id": 3\n}'],
-    ['an envelope text with exact numbers', '{"status":"404","statusText":"Gone","body":{"n":1.0}}', 404, 'Gone', '{\n  "n": 1.0\n}'],
-    ['a list holding one envelope', JSON.stringify([envelope]), 404, 'Not Found', '{\n  "error": "missing",\n  "id": 3\n}'],
+    [
+      'an envelope text with exact numbers',
+      '{"status":"404","statusText":"Gone","body":{"n":1.0}}',
+      404,
+      'Gone',
+      '{\n  "n": 1.0\n}',
+    ],
+    [
+      'a list holding one envelope',
+      JSON.stringify([envelope]),
+      404,
+      'Not Found',
+      '{\n  "error": "missing",\n  "id": 3\n}',
+    ],
     ['a list of two', [envelope, envelope], 200, 'OK', JSON.stringify([envelope, envelope], null, 2)],
     ['an object that is no envelope', '{"status":404}', 200, 'OK', '{\n  "status": 404\n}'],
     ['a stored JSON string', '"{\\"a\\":1}"', 200, 'OK', '{"a":1}'],
@@ -70,7 +87,9 @@ describe('responseToStored and responseFromStored', () => {
   });
 
   it('shows an envelope body object as 2-space JSON and a text body as display JSON', () => {
-    expect(responseFromEnvelope({ status: 200, message: 'OK', body: { a: [1] } }).body).toBe('{\n  "a": [\n    1\n  ]\n}');
+    expect(responseFromEnvelope({ status: 200, message: 'OK', body: { a: [1] } }).body).toBe(
+      '{\n  "a": [\n    1\n  ]\n}',
+    );
     expect(responseFromEnvelope({ status: 200, timeMs: 4, data: '{"a":1} // c' })).toMatchObject({
       body: '{"a":1} // c',
       timeMs: 4,
@@ -101,7 +120,12 @@ describe('responseToStored and responseFromStored', () => {
   });
 
   it('with an unreadable info and a body uses the defaults', () => {
-    expect(responseFromStored('{"a":1}', 'garbage')).toMatchObject({ status: 200, statusText: 'OK', body: '{\n  "a": 1\n}', sizeBytes: 12 });
+    expect(responseFromStored('{"a":1}', 'garbage')).toMatchObject({
+      status: 200,
+      statusText: 'OK',
+      body: '{\n  "a": 1\n}',
+      sizeBytes: 12,
+    });
     expect(responseFromStored(undefined, 'garbage')).toBeUndefined();
   });
 
@@ -112,10 +136,23 @@ describe('responseToStored and responseFromStored', () => {
 
 describe('readResponseInfo', () => {
   it.each([
-    ['a parsed object', { status: '201', statusText: 'Made', headers: { 'Content-Type': 'text/plain' }, timeMs: 5, sizeBytes: 6 },
-      { status: 201, statusText: 'Made', headers: { 'Content-Type': 'text/plain' }, contentType: 'text/plain', timeMs: 5, sizeBytes: 6 }],
-    ['message before statusText and a list as headers', '{"status":"abc","message":"M","statusText":"S","headers":[1]}',
-      { status: 0, statusText: 'M', headers: {}, contentType: 'application/json', timeMs: 0, sizeBytes: 0 }],
+    [
+      'a parsed object',
+      { status: '201', statusText: 'Made', headers: { 'Content-Type': 'text/plain' }, timeMs: 5, sizeBytes: 6 },
+      {
+        status: 201,
+        statusText: 'Made',
+        headers: { 'Content-Type': 'text/plain' },
+        contentType: 'text/plain',
+        timeMs: 5,
+        sizeBytes: 6,
+      },
+    ],
+    [
+      'message before statusText and a list as headers',
+      '{"status":"abc","message":"M","statusText":"S","headers":[1]}',
+      { status: 0, statusText: 'M', headers: {}, contentType: 'application/json', timeMs: 0, sizeBytes: 0 },
+    ],
   ])('reads %s', (_name, stored, expected) => {
     expect(readResponseInfo(stored)).toEqual(expected);
   });
@@ -146,7 +183,9 @@ describe('snapshots, stored texts and synthetic responses', () => {
     expect(responseSnapshot(a)).toBe(responseSnapshot(response('{\n"a":1}')));
     expect(responseSnapshot(a)).not.toBe(responseSnapshot(response('{"a": 2}')));
     const pair = responseToStored(a);
-    expect(storedResponseSnapshot(pair.response, pair.response_info)).toBe(responseSnapshot({ ...a, body: '{\n  "a": 1\n}' }));
+    expect(storedResponseSnapshot(pair.response, pair.response_info)).toBe(
+      responseSnapshot({ ...a, body: '{\n  "a": 1\n}' }),
+    );
     expect(storedResponseSnapshot(undefined, undefined)).toBeUndefined();
   });
 
@@ -162,7 +201,14 @@ describe('snapshots, stored texts and synthetic responses', () => {
 
   it('counts UTF-8 bytes in a synthetic response', () => {
     expect(syntheticResponse('é😀', 404, 'Not Found')).toEqual({
-      status: 404, statusText: 'Not Found', ok: false, timeMs: 0, sizeBytes: 6, headers: {}, body: 'é😀', contentType: 'application/json',
+      status: 404,
+      statusText: 'Not Found',
+      ok: false,
+      timeMs: 0,
+      sizeBytes: 6,
+      headers: {},
+      body: 'é😀',
+      contentType: 'application/json',
     });
   });
 });

@@ -237,7 +237,9 @@ function present(value: unknown): boolean {
 }
 
 /** The status code an example shows beside its name, or undefined. */
-export function exampleStatusCode(record: Pick<ExampleRecord, 'status' | 'response' | 'response_info'>): number | undefined {
+export function exampleStatusCode(
+  record: Pick<ExampleRecord, 'status' | 'response' | 'response_info'>,
+): number | undefined {
   try {
     if (present(record.status)) {
       const n = statusNumber(record.status);

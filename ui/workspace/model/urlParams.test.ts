@@ -23,9 +23,24 @@ const pairs = (rows: KeyValueRow[]) => rows.map((r) => [r.key, r.value, r.enable
 describe('applyParamsToUrl', () => {
   it.each([
     ['a scheme-less host without a path', 'api.example.com', [row('q', 'a b')], 'api.example.com/?q=a+b'],
-    ['the standard serialisation', 'HTTPS://Example.COM/Path?old=1#frag', [row('a', '1')], 'https://example.com/Path?a=1#frag'],
-    ['no qualifying row removes the question mark', 'http://h/x?a=1', [row('a', '1', { enabled: false }), row('  ', 'v')], 'http://h/x'],
-    ['encoded and repeated keys', 'http://h/', [row('a&b', 'c=d'), row('a&b', 'é/?')], 'http://h/?a%26b=c%3Dd&a%26b=%C3%A9%2F%3F'],
+    [
+      'the standard serialisation',
+      'HTTPS://Example.COM/Path?old=1#frag',
+      [row('a', '1')],
+      'https://example.com/Path?a=1#frag',
+    ],
+    [
+      'no qualifying row removes the question mark',
+      'http://h/x?a=1',
+      [row('a', '1', { enabled: false }), row('  ', 'v')],
+      'http://h/x',
+    ],
+    [
+      'encoded and repeated keys',
+      'http://h/',
+      [row('a&b', 'c=d'), row('a&b', 'é/?')],
+      'http://h/?a%26b=c%3Dd&a%26b=%C3%A9%2F%3F',
+    ],
     ['keys are not trimmed', 'http://h/', [row(' k ', '1')], 'http://h/?+k+=1'],
     ['an empty URL', '   ', [row('a', '1')], ''],
   ])('%s', (_name, url, rows, expected) => {
@@ -115,7 +130,12 @@ describe('buildRequestUrl', () => {
     ['substitutes and adds a scheme', '{{base}}/users', [row('q', '{{q}}')], 'http://api.test/v1/users?q=a%26b'],
     ['replaces the query of the URL text with the rows', 'https://h/p?secret=1', [], 'https://h/p'],
     ['keeps an https scheme in any case', 'HTTPS://h', [row('a', '1', { enabled: false })], 'https://h/'],
-    ['encodes unresolved references in rows for the wire', 'http://h/', [row('t', '{{missing}}')], 'http://h/?t=%7B%7Bmissing%7D%7D'],
+    [
+      'encodes unresolved references in rows for the wire',
+      'http://h/',
+      [row('t', '{{missing}}')],
+      'http://h/?t=%7B%7Bmissing%7D%7D',
+    ],
     ['gives the empty text for a blank URL', '{{empty}}', [], ''],
   ])('%s', (_name, url, rows, expected) => {
     const m = (t: string) => substituteVariables(t, [...vars, { name: 'empty', value: ' ' }]);

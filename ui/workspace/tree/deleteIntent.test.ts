@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { deleteIntentFromSelection, deleteIntentFromTarget, deleteIntentMessage, deleteIntentTitle } from './deleteIntent';
+import {
+  deleteIntentFromSelection,
+  deleteIntentFromTarget,
+  deleteIntentMessage,
+  deleteIntentTitle,
+} from './deleteIntent';
 import { fixtureTree } from './treeFixture';
 import type { DeleteIntent } from './types';
 
@@ -8,9 +13,15 @@ const tree = fixtureTree();
 describe('delete intents', () => {
   it.each([
     [{ kind: 'project', projectId: '1' } as const, { kind: 'project', projectId: 1, name: 'Accounts' }],
-    [{ kind: 'folder', folderId: 11 } as const, { kind: 'folder', folderId: 11, parent: { kind: 'folder', folderId: 10 }, name: 'Admin' }],
+    [
+      { kind: 'folder', folderId: 11 } as const,
+      { kind: 'folder', folderId: 11, parent: { kind: 'folder', folderId: 10 }, name: 'Admin' },
+    ],
     // The folder is the one that really holds the request, not the one the selection names.
-    [{ kind: 'request', requestId: 110, folderId: 10 } as const, { kind: 'request', folderId: 11, requestId: 110, name: 'Audit log' }],
+    [
+      { kind: 'request', requestId: 110, folderId: 10 } as const,
+      { kind: 'request', folderId: 11, requestId: 110, name: 'Audit log' },
+    ],
     [
       { kind: 'example', exampleId: 7, requestId: 110, folderId: 11 } as const,
       { kind: 'example', folderId: 11, requestId: 110, exampleId: 7, name: 'Happy' },
@@ -33,14 +44,23 @@ describe('delete intents', () => {
   it('reads tree action targets', () => {
     expect(deleteIntentFromTarget(tree, { type: 'workspace' })).toBeNull();
     expect(deleteIntentFromTarget(tree, { type: 'folder', folderId: 10 })).toEqual({
-      kind: 'folder', folderId: 10, parent: { kind: 'project', projectId: 1 }, name: 'Users',
+      kind: 'folder',
+      folderId: 10,
+      parent: { kind: 'project', projectId: 1 },
+      name: 'Users',
     });
-    expect(deleteIntentFromTarget(tree, { type: 'example', exampleId: '7', requestId: '110', folderId: 0 })?.kind).toBe('example');
+    expect(deleteIntentFromTarget(tree, { type: 'example', exampleId: '7', requestId: '110', folderId: 0 })?.kind).toBe(
+      'example',
+    );
   });
 
   const intents: [DeleteIntent | null, string, string | null][] = [
     [{ kind: 'request', folderId: 1, requestId: 2, name: 'R' }, 'Delete request', 'Delete request "R"?'],
-    [{ kind: 'folder', folderId: 1, parent: { kind: 'project', projectId: 1 }, name: 'F' }, 'Delete folder', 'Delete folder "F"?'],
+    [
+      { kind: 'folder', folderId: 1, parent: { kind: 'project', projectId: 1 }, name: 'F' },
+      'Delete folder',
+      'Delete folder "F"?',
+    ],
     [{ kind: 'project', projectId: 1, name: 'P' }, 'Delete project', 'Delete project "P" and its contents?'],
     [{ kind: 'example', folderId: 1, requestId: 2, exampleId: 3, name: 'E' }, 'Delete example', 'Delete example "E"?'],
     [null, 'Delete', null],

@@ -26,7 +26,12 @@ function intentFor(tree: WorkspaceTree, subject: Subject): DeleteIntent | null {
     case 'request': {
       const found = findRequest(tree, subject.requestId);
       if (!found) return null;
-      return { kind: 'request', folderId: found.folderId, requestId: found.request.id, name: storedText(found.request.name) };
+      return {
+        kind: 'request',
+        folderId: found.folderId,
+        requestId: found.request.id,
+        name: storedText(found.request.name),
+      };
     }
     case 'example': {
       const found = findRequest(tree, subject.requestId);

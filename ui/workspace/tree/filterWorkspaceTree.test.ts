@@ -18,7 +18,11 @@ describe('filterWorkspaceTree', () => {
   it.each([
     ['user: by name and by URL, siblings dropped', 'user', [['Accounts', [['Users', ['List users', 'Create'], []]]]]],
     ['case is ignored', 'AUDIT', [['Accounts', [['Users', [], [['Admin', ['Audit log'], []]]]]]]],
-    ['a folder that matches by name keeps only matching content', 'admin', [['Accounts', [['Users', [], [['Admin', [], []]]]]]]],
+    [
+      'a folder that matches by name keeps only matching content',
+      'admin',
+      [['Accounts', [['Users', [], [['Admin', [], []]]]]]],
+    ],
     ['a project that matches by name alone shows no folders', 'empty', [['Empty', []]]],
     ['a trailing space is part of the text', 'list ', [['Accounts', [['Users', ['List users'], []]]]]],
     ['no match at all', 'zzz', []],

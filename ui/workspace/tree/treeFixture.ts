@@ -38,7 +38,14 @@ export function fixtureTree(): Workspace {
             10,
             'Users',
             [request(100, 'List users', '{{base}}/users'), request(101, 'Create', '{{base}}/users/1')],
-            [folder(11, 'Admin', [request(110, 'Audit log', '/audit', { examples: [{ id: 7, name: 'Happy' }] })], [folder(12, 'Deep', [])])],
+            [
+              folder(
+                11,
+                'Admin',
+                [request(110, 'Audit log', '/audit', { examples: [{ id: 7, name: 'Happy' }] })],
+                [folder(12, 'Deep', [])],
+              ),
+            ],
           ),
           folder(20, 'Billing', [request(200, 'Invoices', '/invoices')]),
         ],

@@ -13,8 +13,20 @@ const tree = fixtureTree();
 
 describe('toPositiveId', () => {
   it.each([
-    [2.7, 2], [7, 7], ['007', 7], [' 12 ', 12],
-    ['0', null], ['+5', null], ['5 6', null], [0.5, null], [true, null], [0, null], [-3, null], [Infinity, null], ['', null], [null, null],
+    [2.7, 2],
+    [7, 7],
+    ['007', 7],
+    [' 12 ', 12],
+    ['0', null],
+    ['+5', null],
+    ['5 6', null],
+    [0.5, null],
+    [true, null],
+    [0, null],
+    [-3, null],
+    [Infinity, null],
+    ['', null],
+    [null, null],
   ])('%j gives %s', (value, expected) => {
     expect(toPositiveId(value)).toBe(expected);
   });
@@ -22,7 +34,13 @@ describe('toPositiveId', () => {
 
 describe('expandedKeysFor and expandAllKeys', () => {
   it('opens the project, every ancestor and the folder itself, and the request row', () => {
-    expect(expandedKeysFor(tree, 12, 110)).toEqual({ 'project:1': true, 'folder:10': true, 'folder:11': true, 'folder:12': true, 'req:110': true });
+    expect(expandedKeysFor(tree, 12, 110)).toEqual({
+      'project:1': true,
+      'folder:10': true,
+      'folder:11': true,
+      'folder:12': true,
+      'req:110': true,
+    });
     expect(expandedKeysFor(tree, '20')).toEqual({ 'project:1': true, 'folder:20': true });
   });
 
@@ -33,7 +51,12 @@ describe('expandedKeysFor and expandAllKeys', () => {
 
   it('opens every project and folder', () => {
     expect(expandAllKeys(tree)).toEqual({
-      'project:1': true, 'folder:10': true, 'folder:11': true, 'folder:12': true, 'folder:20': true, 'project:2': true,
+      'project:1': true,
+      'folder:10': true,
+      'folder:11': true,
+      'folder:12': true,
+      'folder:20': true,
+      'project:2': true,
     });
   });
 });

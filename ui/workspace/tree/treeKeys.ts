@@ -1,7 +1,15 @@
 // Row keys that open tree rows, and the id sets of subtrees.
 
 import type { Folder } from '../model/types';
-import { childFoldersOf, findProject, locateFolder, projectsOf, requestsOf, rootFoldersOf, type WorkspaceTree } from './findInTree';
+import {
+  childFoldersOf,
+  findProject,
+  locateFolder,
+  projectsOf,
+  requestsOf,
+  rootFoldersOf,
+  type WorkspaceTree,
+} from './findInTree';
 import type { SubtreeIds, TreeExpandedState, TreeSelection } from './types';
 
 /** A positive whole id from a number (truncated) or a text of decimal digits; else null. */
