@@ -1,0 +1,397 @@
+import { useMutation, useQueryClient } from '@tanstack/react-query';
+import * as api from '../api/endpoints';
+import type { Id } from '../api/endpoints';
+import { normalizeExample, sameId, toNumericId } from '../api/normalizers';
+import {
+  addChildFolderToCache,
+  addRootFolderToCache,
+  applyRequestUpdateInCache,
+  moveExampleInCache,
+  reconcileSavedRequest,
+  removeExampleFromCache,
+  removeFolderFromCache,
+  removeRequestFromCache,
+  upsertExampleInCache,
+  upsertRequestInCache,
+} from './cacheEdits';
+import {
+  exampleQueryKey,
+  myInvitationsQueryKey,
+  workspaceInvitationsQueryKey,
+  workspaceQueryKey,
+  workspacesQueryKey,
+} from './queryKeys';
+import { extractServerRecord } from './records';
+
+type Obj = Record<string, unknown>;
+type WorkspaceId = Id | null | undefined;
+
+export const INVALID_REQUEST_ID_MESSAGE = 'Invalid request id — re-open the request from the sidebar.';
+
+function hasId(id: WorkspaceId): id is Id {
+  return id !== undefined && id !== null && id !== '';
+}
+
+function requireWorkspace(workspaceId: WorkspaceId): Id {
+  if (!hasId(workspaceId)) throw new Error('No workspace selected');
+  return workspaceId;
+}
+
+function requireRequestId(requestId: unknown): number {
+  if (typeof requestId !== 'number' || !Number.isInteger(requestId) || requestId <= 0) {
+    throw new Error(INVALID_REQUEST_ID_MESSAGE);
+  }
+  return requestId;
+}
+
+// ---- workspaces ----------------------------------------------------------------------------
+
+export function useCreateWorkspaceMutation() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: (name: string) => api.createWorkspace(name),
+    onSuccess: () => qc.invalidateQueries({ queryKey: workspacesQueryKey() }),
+  });
+}
+
+export function useUpdateWorkspaceMutation() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ id, name }: { id: Id; name: string }) => api.updateWorkspace(id, name),
+    onSuccess: () => qc.invalidateQueries({ queryKey: workspacesQueryKey() }),
+  });
+}
+
+export function useDeleteWorkspaceMutation() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: (id: Id) => api.deleteWorkspace(id),
+    onSuccess: () => qc.invalidateQueries({ queryKey: workspacesQueryKey() }),
+  });
+}
+
+// ---- projects (they appear, change and go through live sync) -------------------------------
+
+export function useCreateProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation({
+    mutationFn: async ({ name, color }: { name: string; color: string }) =>
+      api.createProject(requireWorkspace(workspaceId), name, color),
+  });
+}
+
+export function useUpdateProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation({
+    mutationFn: async ({ projectId, fields }: { projectId: Id; fields: { name: string } & Obj }) =>
+      api.updateProject(requireWorkspace(workspaceId), projectId, fields),
+  });
+}
+
+export function useDeleteProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation({
+    mutationFn: async (projectId: Id) => api.deleteProject(requireWorkspace(workspaceId), projectId),
+  });
+}
+
+// ---- folders -------------------------------------------------------------------------------
+
+export function useCreateFolderMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ projectId, name }: { projectId: Id; name: string }) => api.createFolder(projectId, name),
+    onSuccess: (answer, { projectId }) => {
+      const record = extractServerRecord(answer);
+      if (hasId(workspaceId) && record) addRootFolderToCache(qc, workspaceId, projectId, record);
+    },
+  });
+}
+
+export function useUpdateFolderMutation() {
+  return useMutation({
+    mutationFn: ({ projectId, folderId, fields }: { projectId: Id; folderId: Id; fields: api.FolderFields | Obj }) =>
+      api.updateFolder(projectId, folderId, fields),
+  });
+}
+
+export function useDeleteFolderMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ projectId, folderId }: { projectId: Id; folderId: Id }) => api.deleteFolder(projectId, folderId),
+    onSuccess: (_answer, { folderId }) => {
+      if (hasId(workspaceId)) removeFolderFromCache(qc, workspaceId, folderId);
+    },
+  });
+}
+
+export function useDuplicateFolderMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ projectId, folderId, parent_id }: { projectId: Id; folderId: Id; parent_id: number | null }) =>
+      api.duplicateFolder(projectId, folderId, parent_id),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+    },
+  });
+}
+
+export function useCreateChildFolderMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ folderId, name }: { folderId: Id; name: string }) => api.createChildFolder(folderId, name),
+    onSuccess: (answer, { folderId }) => {
+      const record = extractServerRecord(answer);
+      if (hasId(workspaceId) && record) addChildFolderToCache(qc, workspaceId, folderId, record);
+    },
+  });
+}
+
+export function useUpdateChildFolderMutation() {
+  return useMutation({
+    mutationFn: ({ folderId, childId, fields }: { folderId: Id; childId: Id; fields: api.FolderFields | Obj }) =>
+      api.updateChildFolder(folderId, childId, fields),
+  });
+}
+
+export function useDeleteChildFolderMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ folderId, childId }: { folderId: Id; childId: Id }) => api.deleteChildFolder(folderId, childId),
+    onSuccess: (_answer, { childId }) => {
+      if (hasId(workspaceId)) removeFolderFromCache(qc, workspaceId, childId);
+    },
+  });
+}
+
+export function useDuplicateChildFolderMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ folderId, childId, parent_id }: { folderId: Id; childId: Id; parent_id: number | null }) =>
+      api.duplicateChildFolder(folderId, childId, parent_id),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+    },
+  });
+}
+
+// ---- requests ------------------------------------------------------------------------------
+
+export function useCreateRequestMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ folderId, payload }: { folderId: Id; payload: Obj }) => api.createRequest(folderId, payload),
+    onSuccess: (answer, { folderId }) => {
+      const record = extractServerRecord(answer);
+      if (hasId(workspaceId) && record) upsertRequestInCache(qc, workspaceId, folderId, record);
+    },
+  });
+}
+
+export function useUpdateRequestMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ folderId, requestId, fields }: { folderId: Id; requestId: number; fields: Obj }) =>
+      api.updateRequest(folderId, requireRequestId(requestId), fields),
+    onSuccess: (answer, { folderId, requestId, fields }) => {
+      if (!hasId(workspaceId)) return;
+      const record = reconcileSavedRequest(fields, extractServerRecord(answer) ?? fields);
+      const sentFolder = 'folder_id' in fields ? toNumericId(fields.folder_id) : undefined;
+      applyRequestUpdateInCache(qc, workspaceId, requestId, record, sentFolder);
+      if (sentFolder !== undefined && !sameId(sentFolder, folderId)) {
+        void qc.invalidateQueries({ queryKey: exampleQueryKey(requestId) });
+      }
+    },
+  });
+}
+
+export function useDeleteRequestMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ folderId, requestId }: { folderId: Id; requestId: number }) =>
+      api.deleteRequest(folderId, requireRequestId(requestId)),
+    onSuccess: (_answer, { folderId, requestId }) => {
+      if (hasId(workspaceId)) removeRequestFromCache(qc, workspaceId, folderId, requestId);
+    },
+  });
+}
+
+export function useDuplicateRequestMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ folderId, requestId, name, folder_id }: { folderId: Id; requestId: Id; name: string; folder_id: Id }) =>
+      api.duplicateRequest(folderId, requestId, name, folder_id),
+    onSuccess: (answer, { folderId }) => {
+      if (!hasId(workspaceId)) return;
+      const record = extractServerRecord(answer);
+      if (!record) {
+        void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+        return;
+      }
+      const target = toNumericId(record.folder_id) ?? toNumericId(record.folderId) ?? folderId;
+      upsertRequestInCache(qc, workspaceId, target, record);
+    },
+  });
+}
+
+// ---- examples ------------------------------------------------------------------------------
+
+export function useCreateExampleMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ requestId, payload }: { requestId: Id; payload: Obj }) => api.createExample(requestId, payload),
+    onSuccess: (answer, { requestId }) => {
+      const record = extractServerRecord(answer);
+      if (hasId(workspaceId) && record) upsertExampleInCache(qc, workspaceId, requestId, record);
+    },
+  });
+}
+
+export function useUpdateExampleMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ requestId, exampleId, fields }: { requestId: Id; exampleId: Id; fields: Obj }) =>
+      api.updateExample(requestId, exampleId, fields),
+    onSuccess: (answer, { requestId, exampleId, fields }) => {
+      if (!hasId(workspaceId)) return;
+      const movedTo = 'request_id' in fields ? toNumericId(fields.request_id) : undefined;
+      if (movedTo !== undefined && !sameId(movedTo, requestId)) {
+        moveExampleInCache(qc, workspaceId, exampleId, requestId, movedTo);
+        void qc.invalidateQueries({ queryKey: exampleQueryKey(movedTo, exampleId) });
+        return;
+      }
+      const record = extractServerRecord(answer);
+      if (!record) return;
+      const built: Obj = { ...record, ...fields, id: record.id ?? exampleId };
+      built.response = 'response' in fields ? fields.response : record.response;
+      built.response_info = 'response_info' in fields ? fields.response_info : record.response_info;
+      const reconciled = reconcileSavedRequest(fields, built);
+      const example = normalizeExample({ ...built, body: reconciled.body });
+      upsertExampleInCache(qc, workspaceId, requestId, example);
+      qc.setQueryData(exampleQueryKey(requestId, exampleId), example);
+    },
+  });
+}
+
+export function useDeleteExampleMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ requestId, exampleId }: { requestId: Id; exampleId: Id }) => api.deleteExample(requestId, exampleId),
+    onSuccess: (_answer, { requestId, exampleId }) => {
+      if (!hasId(workspaceId)) return;
+      removeExampleFromCache(qc, workspaceId, requestId, exampleId);
+      qc.removeQueries({ queryKey: exampleQueryKey(requestId, exampleId) });
+    },
+  });
+}
+
+export function useDuplicateExampleMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ requestId, exampleId, name, request_id }: { requestId: Id; exampleId: Id; name: string; request_id: Id }) =>
+      api.duplicateExample(requestId, exampleId, name, request_id),
+    onSuccess: (answer, { request_id }) => {
+      if (!hasId(workspaceId)) return;
+      const record = extractServerRecord(answer);
+      if (!record) {
+        void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+        return;
+      }
+      upsertExampleInCache(qc, workspaceId, request_id, record);
+    },
+  });
+}
+
+// ---- import and export ---------------------------------------------------------------------
+
+export function useImportCollectionMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async (collection: unknown) => api.importCollection(requireWorkspace(workspaceId), collection),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+    },
+  });
+}
+
+export function useExportProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation({
+    mutationFn: async (projectId: Id) => api.exportProject(requireWorkspace(workspaceId), projectId),
+  });
+}
+
+// ---- environments --------------------------------------------------------------------------
+
+function requireProject(projectId: Id | null | undefined): Id {
+  if (!hasId(projectId)) throw new Error('No project selected');
+  return projectId;
+}
+
+export function useCreateEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ name, value }: { name: string; value: string }) =>
+      api.createEnvironment(requireProject(projectId), name, value),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+    },
+  });
+}
+
+export function useUpdateEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ environmentId, name, value }: { environmentId: Id; name: string; value: string }) =>
+      api.updateEnvironment(requireProject(projectId), environmentId, name, value),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+    },
+  });
+}
+
+export function useDeleteEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async (environmentId: Id) => api.deleteEnvironment(requireProject(projectId), environmentId),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
+    },
+  });
+}
+
+// ---- invitations and referrals -------------------------------------------------------------
+
+export function useInviteMemberMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async (mobile: string) => api.inviteMember(requireWorkspace(workspaceId), mobile),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceInvitationsQueryKey(workspaceId) });
+    },
+  });
+}
+
+export function useRevokeInvitationMutation(workspaceId: WorkspaceId) {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: async (invitationId: Id) => api.deleteWorkspaceInvitation(requireWorkspace(workspaceId), invitationId),
+    onSuccess: () => {
+      if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceInvitationsQueryKey(workspaceId) });
+    },
+  });
+}
+
+export function useRespondToInvitationMutation() {
+  const qc = useQueryClient();
+  return useMutation({
+    mutationFn: ({ invitationId, status }: { invitationId: Id; status: 'accepted' | 'rejected' }) =>
+      api.respondToInvitation(invitationId, status),
+    onSuccess: () => {
+      void qc.invalidateQueries({ queryKey: myInvitationsQueryKey() });
+      void qc.invalidateQueries({ queryKey: workspacesQueryKey() });
+    },
+  });
+}
+
+export function useApplyReferralMutation() {
+  return useMutation({
+    mutationFn: ({ mobile, referralCode }: { mobile: string; referralCode: string }) => api.applyReferral(mobile, referralCode),
+  });
+}

@@ -1,0 +1,106 @@
+import { useQuery } from '@tanstack/react-query';
+import type { ExampleRecord, Workspace } from '../../workspace/model/types';
+import {
+  type AppVersionEntry,
+  fetchAppVersions,
+  fetchExample,
+  fetchMyInvitations,
+  fetchWorkspace,
+  fetchWorkspaceInvitations,
+  fetchWorkspaces,
+  type Id,
+  type InboxInvitation,
+  type WorkspaceInvitation,
+  type WorkspaceList,
+} from '../api/endpoints';
+import { normalizeExample } from '../api/normalizers';
+import { hasStoredSession } from '../session/memberSession';
+import { useIsSignedIn } from '../session/signIn';
+import {
+  appVersionsQueryKey,
+  exampleQueryKey,
+  myInvitationsQueryKey,
+  workspaceInvitationsQueryKey,
+  workspaceQueryKey,
+  workspacesQueryKey,
+} from './queryKeys';
+
+export { useMemberInfoQuery } from '../session/signIn';
+
+// Every query runs only while a session is stored; the hook re-renders when the session changes.
+function useSessionEnabled(): boolean {
+  const signedIn = useIsSignedIn();
+  return signedIn && hasStoredSession();
+}
+
+function hasId(id: Id | null | undefined): id is Id {
+  return id !== undefined && id !== null && id !== '';
+}
+
+export function useWorkspacesQuery() {
+  const enabled = useSessionEnabled();
+  return useQuery<WorkspaceList>({
+    queryKey: workspacesQueryKey(),
+    queryFn: async () => (await fetchWorkspaces()) ?? { workspaces: [], invited_workspaces: [] },
+    enabled,
+    staleTime: 30_000,
+    retry: 1,
+  });
+}
+
+export function useWorkspaceQuery(workspaceId: Id | null | undefined) {
+  const enabled = useSessionEnabled() && hasId(workspaceId);
+  return useQuery<Workspace | null>({
+    queryKey: workspaceQueryKey(hasId(workspaceId) ? workspaceId : ''),
+    queryFn: async () => (hasId(workspaceId) ? (((await fetchWorkspace(workspaceId)) as Workspace | null) ?? null) : null),
+    enabled,
+    staleTime: Infinity,
+    retry: 1,
+    refetchOnWindowFocus: false,
+    refetchOnReconnect: false,
+  });
+}
+
+export function useWorkspaceInvitationsQuery(workspaceId: Id | null | undefined) {
+  const enabled = useSessionEnabled() && hasId(workspaceId);
+  return useQuery<WorkspaceInvitation[]>({
+    queryKey: workspaceInvitationsQueryKey(hasId(workspaceId) ? workspaceId : ''),
+    queryFn: async () => (hasId(workspaceId) ? ((await fetchWorkspaceInvitations(workspaceId)) ?? []) : []),
+    enabled,
+    staleTime: 20_000,
+    retry: 1,
+  });
+}
+
+export function useMyInvitationsQuery() {
+  const enabled = useSessionEnabled();
+  return useQuery<InboxInvitation[]>({
+    queryKey: myInvitationsQueryKey(),
+    queryFn: async () => (await fetchMyInvitations()) ?? [],
+    enabled,
+    staleTime: 5 * 60_000,
+    retry: 1,
+  });
+}
+
+export function useAppVersionsQuery() {
+  const enabled = useSessionEnabled();
+  return useQuery<AppVersionEntry[]>({
+    queryKey: appVersionsQueryKey(),
+    queryFn: async () => (await fetchAppVersions()) ?? [],
+    enabled,
+    staleTime: 5 * 60_000,
+    retry: 1,
+  });
+}
+
+export function useExampleDetail(requestId: Id | null | undefined, exampleId: Id | null | undefined, enabled = true) {
+  const on = useSessionEnabled() && hasId(requestId) && hasId(exampleId) && enabled;
+  return useQuery<ExampleRecord>({
+    queryKey: exampleQueryKey(hasId(requestId) ? requestId : '', hasId(exampleId) ? exampleId : ''),
+    queryFn: async () => normalizeExample(await fetchExample(requestId as Id, exampleId as Id)),
+    enabled: on,
+    staleTime: 60_000,
+    retry: 1,
+  });
+}
