@@ -1,6 +1,7 @@
 #include "http/commands.hpp"
 
 #include "app/task_pool.hpp"
+#include "http/engine.hpp"
 #include "http/records.hpp"
 #include "http/run.hpp"
 
@@ -30,7 +31,10 @@ std::optional<std::string> cancel_http_request(const std::string& request_id) {
   auto guard = reg.mutex.lock();
   if (guard.poisoned()) return std::string(registry_poisoned_text);
   auto it = reg.flags.find(request_id);
-  if (it != reg.flags.end()) it->second->store(true);
+  if (it != reg.flags.end()) {
+    it->second->store(true);
+    wake_engine();  // the watcher would see it within 25 ms anyway
+  }
   return std::nullopt;
 }
 

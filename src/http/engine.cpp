@@ -334,6 +334,8 @@ class Engine {
     thread_.detach();  // lives as long as the process
   }
 
+  void wake() { curl_multi_wakeup(multi_); }
+
   void submit(Transfer* t) {
     {
       std::lock_guard lock(mutex_);
@@ -535,6 +537,8 @@ void set_engine_settings(EngineSettings settings) {
 }
 
 int engine_thread_count() { return 1; }
+
+void wake_engine() { engine().wake(); }
 
 void start_transfer(ClientHandle client, TransferRequest request, TransferDone done,
                     std::optional<StreamSink> sink) {

@@ -98,6 +98,9 @@ using TransferDone = std::function<void(TransferResult)>;
 void start_transfer(ClientHandle client, TransferRequest request, TransferDone done,
                     std::optional<StreamSink> sink = std::nullopt);
 
+// Makes the engine look at its cancel flags now instead of at the next poll.
+void wake_engine();
+
 // Threads the engine owns (one); for the benchmark's report.
 int engine_thread_count();
 

@@ -56,8 +56,10 @@ struct Prepared {
 void launch(ClientHandle client, TransferRequest request, ExchangeDone done) {
   request.started = std::chrono::steady_clock::now();
   start_transfer(std::move(client), std::move(request), [done = std::move(done)](TransferResult r) mutable {
-    // Shaping copies and converts the body: keep it off the engine thread.
-    app::spawn([r = std::move(r), done = std::move(done)]() mutable {
+    constexpr std::size_t inline_shape_limit = 64 * 1024;
+    std::size_t body_size = r.body.size();
+    // Shaping copies and converts the body: a large one is shaped off the engine thread.
+    auto shape = [r = std::move(r), done = std::move(done)]() mutable {
       ExchangeResult out;
       using Kind = TransferResult::Kind;
       switch (r.kind) {
@@ -80,7 +82,12 @@ void launch(ClientHandle client, TransferRequest request, ExchangeDone done) {
           break;
       }
       done(std::move(out));
-    });
+    };
+    if (body_size <= inline_shape_limit) {
+      shape();
+    } else {
+      app::spawn(std::move(shape));
+    }
   });
 }
 

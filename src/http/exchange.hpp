@@ -21,7 +21,8 @@ using ExchangeDone = std::function<void(ExchangeResult)>;
 inline constexpr const char* request_cancelled_text = "RequestCancelled";
 inline constexpr const char* network_error_prefix = "NetworkError: ";
 
-// `done` runs once, on a task thread (never on the engine thread).
+// `done` runs once, on a task thread or, for a small answer, on the engine thread: it must not
+// block.
 void perform_http_request(ClientHandle client, const SendHttpRequestArgs& args,
                           std::shared_ptr<CancelFlag> flag, ExchangeDone done);
 

@@ -96,9 +96,12 @@ void finish(std::shared_ptr<RunState> st) {
     st->done(std::move(st->result));
     return;
   }
-  lookup_client_ip(use_proxy, st->args, [st, use_proxy](std::optional<std::string> ip) {
-    write_log(st, use_proxy, std::move(ip));
-    st->done(std::move(st->result));
+  // The lookup and the file append must not run on the engine thread.
+  app::spawn([st, use_proxy] {
+    lookup_client_ip(use_proxy, st->args, [st, use_proxy](std::optional<std::string> ip) {
+      write_log(st, use_proxy, std::move(ip));
+      st->done(std::move(st->result));
+    });
   });
 }
 

@@ -17,7 +17,7 @@ namespace kelu::http {
 inline constexpr const char* registry_poisoned_text = "Cancel registry lock poisoned";
 inline constexpr int client_ip_cache_ttl_secs = 60;
 
-// `done` runs once, on a task thread.
+// `done` runs once, on a task thread or the engine thread; it must not block.
 void run_http_request(SendHttpRequestArgs args, ExchangeDone done);
 
 // The process-wide cancel registry.

@@ -1,0 +1,167 @@
+// The engine against a loopback origin. Each figure is a ratio against a baseline measured in
+// the same run:
+//   1. sequential small GETs through send_http_request vs plain libcurl with connection reuse;
+//   2. concurrent sends: completion and the process's thread count;
+//   3. cancel latency (p50, p99) while waiting for a head that never comes;
+//   4. one large body: time and peak memory against the body size.
+
+#include <curl/curl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "../tests/native/http/test_server.hpp"
+#include "app/args.hpp"
+#include "app/reply.hpp"
+#include "http/commands.hpp"
+#include "http/engine.hpp"
+
+using clock_type = std::chrono::steady_clock;
+using kelu::test::Conn;
+using kelu::test::SeenRequest;
+using kelu::test::TestServer;
+
+namespace {
+
+double ms_since(clock_type::time_point t) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+}
+
+nlohmann::json args_for(const std::string& url, const std::string& id) {
+  return {{"requestId", id}, {"method", "GET"}, {"url", url}, {"headers", nlohmann::json::object()},
+          {"useSystemProxy", false}, {"logRequest", false}};
+}
+
+kelu::app::Reply send_wait(const nlohmann::json& args) {
+  std::promise<kelu::app::Reply> p;
+  auto f = p.get_future();
+  kelu::http::send_http_request(kelu::app::Args::from_json(args), [&p](kelu::app::Reply r) { p.set_value(std::move(r)); });
+  return f.get();
+}
+
+int thread_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+long peak_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+size_t discard(char*, size_t s, size_t n, void*) { return s * n; }
+
+}  // namespace
+
+int main() {
+  const std::string small(64, 'x');
+  TestServer origin([&](const SeenRequest& req, Conn& c) {
+    if (req.target == "/hang") {
+      c.pause(std::chrono::milliseconds(5000));
+      return;
+    }
+    if (req.target == "/big") {
+      std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(50u << 20) + "\r\n\r\n";
+      c.write(head);
+      std::string chunk(1 << 20, 'b');
+      for (int i = 0; i < 50; ++i) c.write(chunk);
+      return;
+    }
+    c.write(kelu::test::ok_text(small));
+  });
+  const std::string url = origin.url("/small");
+
+  // Warm both paths up (connections, engine thread).
+  for (int i = 0; i < 50; ++i) send_wait(args_for(url, "warm"));
+
+  // 1. Sequential GETs.
+  const int n = 2000;
+  CURL* easy = curl_easy_init();
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_perform(easy);
+  auto t0 = clock_type::now();
+  for (int i = 0; i < n; ++i) curl_easy_perform(easy);
+  double plain_ms = ms_since(t0);
+  curl_easy_cleanup(easy);
+  auto t1 = clock_type::now();
+  int failures = 0;
+  for (int i = 0; i < n; ++i) failures += send_wait(args_for(url, "seq")).ok ? 0 : 1;
+  double engine_ms = ms_since(t1);
+  std::printf("1. sequential GETs: %d through send_http_request %.1f ms, plain libcurl %.1f ms, ratio %.3f (goal <= 1.15)%s\n",
+              n, engine_ms, plain_ms, engine_ms / plain_ms, failures ? " FAILURES" : "");
+
+  // 2. Concurrent sends.
+  const int concurrent = 500;
+  int threads_before = thread_count();
+  int threads_peak = threads_before;
+  auto t2 = clock_type::now();
+  std::vector<std::future<kelu::app::Reply>> futures;
+  std::vector<std::shared_ptr<std::promise<kelu::app::Reply>>> promises;
+  for (int i = 0; i < concurrent; ++i) {
+    auto p = std::make_shared<std::promise<kelu::app::Reply>>();
+    futures.push_back(p->get_future());
+    kelu::http::send_http_request(kelu::app::Args::from_json(args_for(url, "c" + std::to_string(i))),
+                                  [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
+    promises.push_back(p);
+  }
+  int ok = 0;
+  for (auto& f : futures) {
+    while (f.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+      threads_peak = std::max(threads_peak, thread_count());
+    }
+    ok += f.get().ok ? 1 : 0;
+  }
+  double conc_ms = ms_since(t2);
+  double seq_per = engine_ms / n;
+  std::printf("2. concurrent sends: %d/%d completed in %.1f ms (%.2fx the sequential time per request); "
+              "threads: %d before, %d at peak (test origin threads included: one per connection)\n",
+              ok, concurrent, conc_ms, conc_ms / (seq_per * concurrent), threads_before, threads_peak);
+
+  // 3. Cancel latency while the head is awaited.
+  const int cancels = 200;
+  std::vector<double> lat;
+  for (int i = 0; i < cancels; ++i) {
+    std::string id = "cancel-" + std::to_string(i);
+    auto p = std::make_shared<std::promise<kelu::app::Reply>>();
+    auto f = p->get_future();
+    kelu::http::send_http_request(kelu::app::Args::from_json(args_for(origin.url("/hang"), id)),
+                                  [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + (i * 7) % 23));
+    auto tc = clock_type::now();
+    kelu::http::cancel_http_request(id);
+    auto r = f.get();
+    lat.push_back(ms_since(tc));
+    if (r.ok || r.error != "RequestCancelled") std::printf("   unexpected answer: %s\n", r.error.c_str());
+  }
+  std::sort(lat.begin(), lat.end());
+  double p50 = lat[lat.size() / 2], p99 = lat[lat.size() * 99 / 100];
+  std::printf("3. cancel latency: p50 %.1f ms, p99 %.1f ms (goal p99 <= 30 ms; poll period %d ms, ratio p99/period %.2f)\n",
+              p50, p99, kelu::http::cancel_poll_interval_ms, p99 / kelu::http::cancel_poll_interval_ms);
+
+  // 4. One 50 MB body.
+  long rss_before = peak_rss_kb();
+  auto t4 = clock_type::now();
+  auto big = send_wait(args_for(origin.url("/big"), "big"));
+  double big_ms = ms_since(t4);
+  long rss_after = peak_rss_kb();
+  double body_mb = 50.0;
+  double grown_mb = static_cast<double>(rss_after - rss_before) / 1024.0;
+  std::printf("4. 50 MB body: %s in %.1f ms (%.0f MB/s); peak memory grew %.1f MB, %.2fx the body (goal <= 3x)\n",
+              big.ok ? "received" : big.error.c_str(), big_ms, body_mb / (big_ms / 1000.0), grown_mb, grown_mb / body_mb);
+  origin.stop();
+  std::fflush(stdout);
+  std::_Exit(0);
+}
