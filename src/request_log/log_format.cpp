@@ -71,16 +71,20 @@ bool read_member(rd::JsonReader& r, RequestLogEntry& e, std::size_t index) {
       e.sizeBytes = *v;
       return true;
     }
-    case 7: return rd::read_optional_text(r, e.clientIp);
-    case 8: return rd::read_optional_text(r, e.userId);
-    case 9: return rd::read_optional_text(r, e.userLabel);
+    case 7:
+      return rd::read_optional_text(r, e.clientIp);
+    case 8:
+      return rd::read_optional_text(r, e.userId);
+    case 9:
+      return rd::read_optional_text(r, e.userLabel);
     case 10: {
       const auto v = r.read_bool();
       if (!v) return false;
       e.useProxy = *v;
       return true;
     }
-    default: return rd::read_optional_text(r, e.error);
+    default:
+      return rd::read_optional_text(r, e.error);
   }
 }
 
@@ -147,7 +151,8 @@ std::optional<RequestLogEntry> parse_request_log_line(std::string_view line) {
 std::vector<RequestLogEntry> parse_request_log(std::string_view text) {
   std::vector<RequestLogEntry> entries;
   for (std::string_view line : split_lines(text)) {
-    if (std::optional<RequestLogEntry> e = parse_request_log_line(line)) entries.push_back(std::move(*e));
+    if (std::optional<RequestLogEntry> e = parse_request_log_line(line))
+      entries.push_back(std::move(*e));
   }
   return entries;
 }
@@ -157,7 +162,8 @@ std::vector<RequestLogEntry> newest_request_log_entries(std::string_view text, s
   if (count == 0) return entries;
   const std::vector<std::string_view> lines = split_lines(text);
   for (auto it = lines.rbegin(); it != lines.rend() && entries.size() < count; ++it) {
-    if (std::optional<RequestLogEntry> e = parse_request_log_line(*it)) entries.push_back(std::move(*e));
+    if (std::optional<RequestLogEntry> e = parse_request_log_line(*it))
+      entries.push_back(std::move(*e));
   }
   return entries;
 }

@@ -62,7 +62,8 @@ app::Reply set_response_display_cmd(const app::Args& args) {
           set_command, "entry", "command set_response_display_cmd missing required key entry"));
     }
     DecodeResult<ResponseDisplayEntry> decoded = response_display_entry_from_json(*value);
-    if (!decoded) throw app::ArgError(app::invalid_args_text(set_command, "entry", decoded.error()));
+    if (!decoded)
+      throw app::ArgError(app::invalid_args_text(set_command, "entry", decoded.error()));
     entry = std::move(decoded.value());
   } catch (const app::ArgError& e) {
     return app::Reply::failure(e.what());

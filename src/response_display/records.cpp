@@ -105,11 +105,11 @@ bool parse_entries(JsonReader& r, DisplayEntries& entries) {
 }
 
 value_decode::Error decode_failed_request(const nlohmann::json& value, StoredFailedRequest& out) {
-  return value_decode::decode_record(
-      value, failed_request_names, "struct StoredFailedRequest",
-      [&](std::size_t i, const nlohmann::json* v) {
-        return value_decode::text(v, failed_request_names[i], i == 0 ? out.method : out.url);
-      });
+  return value_decode::decode_record(value, failed_request_names, "struct StoredFailedRequest",
+                                     [&](std::size_t i, const nlohmann::json* v) {
+                                       return value_decode::text(v, failed_request_names[i],
+                                                                 i == 0 ? out.method : out.url);
+                                     });
 }
 
 nlohmann::json order_to_value(const std::vector<std::string>& order) {
@@ -215,10 +215,10 @@ nlohmann::json response_display_entry_to_value(const ResponseDisplayEntry& entry
   out["response"] =
       entry.response ? stored_response_info_to_value(*entry.response) : nlohmann::json(nullptr);
   out["errorMessage"] = entry.errorMessage ? nlohmann::json(*entry.errorMessage) : nullptr;
-  out["failedRequest"] =
-      entry.failedRequest
-          ? nlohmann::json{{"method", entry.failedRequest->method}, {"url", entry.failedRequest->url}}
-          : nlohmann::json(nullptr);
+  out["failedRequest"] = entry.failedRequest
+                             ? nlohmann::json{{"method", entry.failedRequest->method},
+                                              {"url", entry.failedRequest->url}}
+                             : nlohmann::json(nullptr);
   out["cancelled"] = entry.cancelled;
   return out;
 }

@@ -19,7 +19,8 @@ namespace kelu::response_display {
 inline constexpr std::size_t responseDisplayMaxEntries = 50;
 inline constexpr std::size_t responseDisplayMaxBodyBytes = 48000;
 // A line feed, U+2026 and " [truncated for storage]": 28 bytes.
-inline constexpr std::string_view storedBodyTruncationSuffix = "\n\xE2\x80\xA6 [truncated for storage]";
+inline constexpr std::string_view storedBodyTruncationSuffix =
+    "\n\xE2\x80\xA6 [truncated for storage]";
 inline constexpr const char* displayDayFormat = "%Y-%m-%d";
 
 // The local calendar date of `when` in the system's time zone as it is defined right now.

@@ -116,9 +116,12 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
             info.status = static_cast<std::uint16_t>(n);
             return std::nullopt;
           }
-          case 1: return vd::text(v, name, info.statusText);
-          case 2: return vd::boolean(v, name, info.ok);
-          case 3: return vd::number(v, name, info.timeMs);
+          case 1:
+            return vd::text(v, name, info.statusText);
+          case 2:
+            return vd::boolean(v, name, info.ok);
+          case 3:
+            return vd::number(v, name, info.timeMs);
           case 4:
             return vd::unsigned_integer(v, name, std::numeric_limits<std::uint64_t>::max(), "u64",
                                         info.sizeBytes);
@@ -128,13 +131,15 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
             info.headers.clear();
             for (auto it = v->begin(); it != v->end(); ++it) {
               if (!it.value().is_string()) return app::type_mismatch(it.value(), "a string");
-              info.headers.insert_or_assign(to_valid_utf8(it.key()),
-                                            to_valid_utf8(it.value().get_ref<const std::string&>()));
+              info.headers.insert_or_assign(
+                  to_valid_utf8(it.key()), to_valid_utf8(it.value().get_ref<const std::string&>()));
             }
             return std::nullopt;
           }
-          case 6: return vd::text(v, name, info.body);
-          default: return vd::text(v, name, info.contentType);
+          case 6:
+            return vd::text(v, name, info.body);
+          default:
+            return vd::text(v, name, info.contentType);
         }
       });
   if (error) return DecodeResult<StoredResponseInfo>::failure(*error);
@@ -144,10 +149,10 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
 nlohmann::json stored_response_info_to_value(const StoredResponseInfo& info) {
   nlohmann::json headers = nlohmann::json::object();
   for (const auto& [name, value] : info.headers) headers[name] = value;
-  return {{"status", info.status},         {"statusText", info.statusText},
-          {"ok", info.ok},                 {"timeMs", info.timeMs},
-          {"sizeBytes", info.sizeBytes},   {"headers", std::move(headers)},
-          {"body", info.body},             {"contentType", info.contentType}};
+  return {
+      {"status", info.status}, {"statusText", info.statusText},  {"ok", info.ok},
+      {"timeMs", info.timeMs}, {"sizeBytes", info.sizeBytes},    {"headers", std::move(headers)},
+      {"body", info.body},     {"contentType", info.contentType}};
 }
 
 }  // namespace kelu::response_display

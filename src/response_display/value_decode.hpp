@@ -36,8 +36,8 @@ Error decode_record(const nlohmann::json& value, const std::array<std::string_vi
   }
   if (value.is_array()) {
     if (value.size() != N) {
-      return "invalid length " + std::to_string(value.size()) + ", expected " + std::string(expected) +
-             " with " + std::to_string(N) + " elements";
+      return "invalid length " + std::to_string(value.size()) + ", expected " +
+             std::string(expected) + " with " + std::to_string(N) + " elements";
     }
     for (std::size_t i = 0; i < N; ++i) {
       if (Error e = decode_field(i, &value[i])) return e;
@@ -85,7 +85,8 @@ inline Error unsigned_integer(const nlohmann::json* v, std::string_view name, st
   } else {
     return app::type_mismatch(*v, expected);
   }
-  if (n > max) return "invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(expected);
+  if (n > max)
+    return "invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(expected);
   out = n;
   return std::nullopt;
 }

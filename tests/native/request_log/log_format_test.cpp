@@ -48,7 +48,8 @@ TEST(RequestLogLine, TextsKeepUtf8AndEscapeOnlyWhatJsonNeeds) {
   e.url = "http://x/\xE6\x97\xA5?a=\"b\"\\";
   e.error = "NetworkError: a\tb\x1B\x7F/";
   const std::string line = line_of(e);
-  EXPECT_NE(line.find("\"url\":\"http://x/\xE6\x97\xA5?a=\\\"b\\\"\\\\\""), std::string::npos) << line;
+  EXPECT_NE(line.find("\"url\":\"http://x/\xE6\x97\xA5?a=\\\"b\\\"\\\\\""), std::string::npos)
+      << line;
   EXPECT_NE(line.find("\"error\":\"NetworkError: a\\tb\\u001b\x7F/\""), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos);
 }
@@ -123,7 +124,8 @@ TEST(RequestLogLine, ReadingRules) {
   };
   std::vector<Case> cases = {
       {"sample", sample_line, true},
-      {"extra member", sample_line.substr(0, sample_line.size() - 1) + R"(,"extra":{"a":[1,{}]}})", true},
+      {"extra member", sample_line.substr(0, sample_line.size() - 1) + R"(,"extra":{"a":[1,{}]}})",
+       true},
       {"member twice", sample_line.substr(0, sample_line.size() - 1) + R"(,"status":200})", false},
       {"followed by text", sample_line + " x", false},
       {"followed by blanks", " \t" + sample_line + "  \t", true},
@@ -153,8 +155,8 @@ TEST(RequestLogLine, ReadingRules) {
       {"other text", "hello", false},
       {"a number", "5", false},
   };
-  for (const char* required :
-       {"timestampUtc", "method", "url", "status", "statusText", "timeMs", "sizeBytes", "useProxy"}) {
+  for (const char* required : {"timestampUtc", "method", "url", "status", "statusText", "timeMs",
+                               "sizeBytes", "useProxy"}) {
     cases.push_back({std::string("without ") + required, without(required), false});
   }
   for (const Case& c : cases) {
@@ -210,11 +212,12 @@ TEST(RequestLogTimestamp, FractionHasTheFewestExactDigits) {
                         Case{microseconds(123456), "2026-12-14T12:00:00.123456+00:00"},
                         Case{nanoseconds(123456700), "2026-12-14T12:00:00.123456700+00:00"},
                         Case{nanoseconds(1), "2026-12-14T12:00:00.000000001+00:00"}}) {
-    EXPECT_EQ(format_timestamp_utc(system_clock::time_point(duration_cast<system_clock::duration>(
-                  base.time_since_epoch() + c.sub))),
+    EXPECT_EQ(format_timestamp_utc(system_clock::time_point(
+                  duration_cast<system_clock::duration>(base.time_since_epoch() + c.sub))),
               c.text);
   }
-  EXPECT_EQ(format_timestamp_utc(system_clock::time_point(seconds(0))), "1970-01-01T00:00:00+00:00");
+  EXPECT_EQ(format_timestamp_utc(system_clock::time_point(seconds(0))),
+            "1970-01-01T00:00:00+00:00");
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ class RequestLog : public ::testing::Test {
   }
 
   static RequestLogEntry entry(const std::string& url) {
-    return build_request_log_entry("get", url, 200, "OK", 1.5, 2, false, std::nullopt, std::nullopt);
+    return build_request_log_entry("get", url, 200, "OK", 1.5, 2, false, std::nullopt,
+                                   std::nullopt);
   }
   std::vector<std::string> urls(std::uint64_t limit) const {
     std::vector<std::string> out;
@@ -209,12 +210,16 @@ TEST_F(RequestLog, BuildUpperCasesTheMethodWithTheFullMapping) {
     const char* given;
     const char* logged;
   };
-  for (const Case& c : {Case{"get", "GET"}, Case{"patch", "PATCH"}, Case{"Options", "OPTIONS"},
-                        Case{"purge-now_1", "PURGE-NOW_1"}, Case{"stra\xC3\x9F" "e", "STRASSE"},
-                        Case{"\xEF\xAC\x81x", "FIX"}, Case{"caf\xC3\xA9", "CAF\xC3\x89"},
-                        Case{"", ""}}) {
+  for (const Case& c :
+       {Case{"get", "GET"}, Case{"patch", "PATCH"}, Case{"Options", "OPTIONS"},
+        Case{"purge-now_1", "PURGE-NOW_1"},
+        Case{"stra\xC3\x9F"
+             "e",
+             "STRASSE"},
+        Case{"\xEF\xAC\x81x", "FIX"}, Case{"caf\xC3\xA9", "CAF\xC3\x89"}, Case{"", ""}}) {
     EXPECT_EQ(entry("u").method, "GET");
-    EXPECT_EQ(build_request_log_entry(c.given, "u", 0, "", 0, 0, false, std::nullopt, std::nullopt).method,
+    EXPECT_EQ(build_request_log_entry(c.given, "u", 0, "", 0, 0, false, std::nullopt, std::nullopt)
+                  .method,
               c.logged)
         << c.given;
   }
@@ -222,9 +227,11 @@ TEST_F(RequestLog, BuildUpperCasesTheMethodWithTheFullMapping) {
 
 TEST_F(RequestLog, BuildTakesTheValuesOverAndReadsTheClock) {
   using namespace std::chrono;
-  set_utc_clock_for_test([] { return system_clock::time_point(seconds(1797249600) + milliseconds(250)); });
-  const RequestLogEntry e = build_request_log_entry("GET", "http://h/", 404, "Not Found", 3.75, 9, true,
-                                                    std::string("198.51.100.2"), std::nullopt);
+  set_utc_clock_for_test(
+      [] { return system_clock::time_point(seconds(1797249600) + milliseconds(250)); });
+  const RequestLogEntry e =
+      build_request_log_entry("GET", "http://h/", 404, "Not Found", 3.75, 9, true,
+                              std::string("198.51.100.2"), std::nullopt);
   EXPECT_EQ(e.timestampUtc, "2026-12-14T12:00:00.250+00:00");
   EXPECT_EQ(e.url, "http://h/");
   EXPECT_EQ(e.status, 404);

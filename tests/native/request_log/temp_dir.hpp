@@ -45,7 +45,8 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
 // Sets the modification time far in the past, so that a later rewrite shows up without any
 // waiting or timing.
 inline void age_file(const std::filesystem::path& path) {
-  std::filesystem::last_write_time(path, std::filesystem::file_time_type(std::chrono::hours(24 * 365)));
+  std::filesystem::last_write_time(path,
+                                   std::filesystem::file_time_type(std::chrono::hours(24 * 365)));
 }
 
 inline bool is_aged(const std::filesystem::path& path) {

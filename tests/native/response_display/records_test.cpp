@@ -105,23 +105,38 @@ TEST(DisplayStoreTextReader, AcceptsAndRejects) {
       {"entry array long", store_with_entry("[null,null,null,true,1]"), false},
       {"entry cancelled twice", store_with_entry(R"({"cancelled":true,"cancelled":true})"), false},
       {"failedRequest array", store_with_entry(R"([null,null,["GET","u"],false])"), true},
-      {"failedRequest object", store_with_entry(R"({"failedRequest":{"method":"GET","url":"u","x":1},"cancelled":false})"), true},
-      {"failedRequest without url", store_with_entry(R"({"failedRequest":{"method":"GET"},"cancelled":false})"), false},
+      {"failedRequest object",
+       store_with_entry(R"({"failedRequest":{"method":"GET","url":"u","x":1},"cancelled":false})"),
+       true},
+      {"failedRequest without url",
+       store_with_entry(R"({"failedRequest":{"method":"GET"},"cancelled":false})"), false},
       {"failedRequest array long", store_with_entry(R"([null,null,["GET","u","v"],false])"), false},
-      {"response object", store_with_entry(std::string(R"({"response":)") + response_text + R"(,"cancelled":false})"), true},
-      {"response bad header", store_with_entry(R"({"response":[200,"OK",true,1,5,{"a":1},"b","c"],"cancelled":false})"), false},
+      {"response object",
+       store_with_entry(std::string(R"({"response":)") + response_text + R"(,"cancelled":false})"),
+       true},
+      {"response bad header",
+       store_with_entry(R"({"response":[200,"OK",true,1,5,{"a":1},"b","c"],"cancelled":false})"),
+       false},
       {"escaped member name", store_with_entry(R"({"cancell\u0065d":true})"), true},
-      {"lone surrogate escape", store_with_entry(R"({"errorMessage":"\ud800","cancelled":true})"), false},
-      {"surrogate pair escape", store_with_entry(R"({"errorMessage":"\ud83d\ude00","cancelled":true})"), true},
-      {"raw control character", store_with_entry("{\"errorMessage\":\"a\tb\",\"cancelled\":true}"), false},
+      {"lone surrogate escape", store_with_entry(R"({"errorMessage":"\ud800","cancelled":true})"),
+       false},
+      {"surrogate pair escape",
+       store_with_entry(R"({"errorMessage":"\ud83d\ude00","cancelled":true})"), true},
+      {"raw control character", store_with_entry("{\"errorMessage\":\"a\tb\",\"cancelled\":true}"),
+       false},
       {"bad escape", store_with_entry(R"({"errorMessage":"\x","cancelled":true})"), false},
-      {"invalid UTF-8 in a text", store_with_entry("{\"errorMessage\":\"\xC0\xAF\",\"cancelled\":true}"), false},
+      {"invalid UTF-8 in a text",
+       store_with_entry("{\"errorMessage\":\"\xC0\xAF\",\"cancelled\":true}"), false},
       {"leading zero", R"({"day":"d","order":[],"entries":{},"n":01})", false},
       {"bare minus", R"({"day":"d","order":[],"entries":{},"n":-})", false},
-      {"unknown member nested deep", R"({"x":)" + std::string(100, '[') + std::string(100, ']') +
-                                         R"(,"day":"d","order":[],"entries":{}})", true},
-      {"nesting beyond the bound", R"({"x":)" + std::string(200000, '[') + std::string(200000, ']') +
-                                       R"(,"day":"d","order":[],"entries":{}})", false},
+      {"unknown member nested deep",
+       R"({"x":)" + std::string(100, '[') + std::string(100, ']') +
+           R"(,"day":"d","order":[],"entries":{}})",
+       true},
+      {"nesting beyond the bound",
+       R"({"x":)" + std::string(200000, '[') + std::string(200000, ']') +
+           R"(,"day":"d","order":[],"entries":{}})",
+       false},
       {"unterminated nesting", std::string(100000, '{'), false},
   };
   for (const Case& c : cases) {
@@ -141,7 +156,8 @@ TEST(DisplayStoreTextReader, RepeatedEntryKeyKeepsTheLaterEntry) {
 }
 
 TEST(DisplayStoreTextReader, EntryArrayReadsAsCancelledOnly) {
-  const std::optional<DisplayStore> store = parse_display_store(store_with_entry("[null,null,null,true]"));
+  const std::optional<DisplayStore> store =
+      parse_display_store(store_with_entry("[null,null,null,true]"));
   ASSERT_TRUE(store);
   ResponseDisplayEntry expected;
   expected.cancelled = true;
@@ -159,16 +175,21 @@ TEST(DisplayEntryValueDecoder, AcceptsAndRejects) {
       {"array of four", "[null,null,null,false]", true},
       {"array of five", "[null,null,null,false,null]", false},
       {"text", R"("entry")", false},
-      {"null members", R"({"response":null,"errorMessage":null,"failedRequest":null,"cancelled":false})", true},
+      {"null members",
+       R"({"response":null,"errorMessage":null,"failedRequest":null,"cancelled":false})", true},
       {"cancelled null", R"({"cancelled":null})", false},
       {"other members ignored", R"({"cancelled":false,"extra":[1,2]})", true},
       {"failedRequest array", R"({"failedRequest":["GET","u"],"cancelled":false})", true},
       {"failedRequest array of one", R"({"failedRequest":["GET"],"cancelled":false})", false},
-      {"failedRequest number url", R"({"failedRequest":{"method":"GET","url":5},"cancelled":false})", false},
+      {"failedRequest number url",
+       R"({"failedRequest":{"method":"GET","url":5},"cancelled":false})", false},
       {"response", std::string(R"({"response":)") + response_text + R"(,"cancelled":false})", true},
-      {"response as array", R"({"response":[200,"OK",true,12,5,{},"b","c"],"cancelled":false})", true},
-      {"response headers array", R"({"response":[200,"OK",true,12,5,[],"b","c"],"cancelled":false})", false},
-      {"response status float", R"({"response":[200.0,"OK",true,12,5,{},"b","c"],"cancelled":false})", false},
+      {"response as array", R"({"response":[200,"OK",true,12,5,{},"b","c"],"cancelled":false})",
+       true},
+      {"response headers array",
+       R"({"response":[200,"OK",true,12,5,[],"b","c"],"cancelled":false})", false},
+      {"response status float",
+       R"({"response":[200.0,"OK",true,12,5,{},"b","c"],"cancelled":false})", false},
       {"errorMessage object", R"({"errorMessage":{},"cancelled":false})", false},
   };
   for (const Case& c : cases) {
@@ -178,8 +199,8 @@ TEST(DisplayEntryValueDecoder, AcceptsAndRejects) {
 }
 
 TEST(DisplayEntryValueDecoder, DecodesMembers) {
-  const DecodeResult<ResponseDisplayEntry> decoded =
-      decode(R"({"errorMessage":"boom","failedRequest":{"method":"get","url":"u"},"cancelled":true})");
+  const DecodeResult<ResponseDisplayEntry> decoded = decode(
+      R"({"errorMessage":"boom","failedRequest":{"method":"get","url":"u"},"cancelled":true})");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded.value().errorMessage, "boom");
   EXPECT_EQ(decoded.value().failedRequest, (StoredFailedRequest{"get", "u"}));
@@ -217,7 +238,9 @@ TEST(LoneSurrogateEscapes, AreReplacedAndEverythingElseKept) {
   // The result parses, with the character replaced.
   const nlohmann::json parsed =
       nlohmann::json::parse(replace_lone_surrogate_escapes(R"({"body":"a\ud800b"})"));
-  EXPECT_EQ(parsed["body"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(parsed["body"],
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 namespace kelu::response_display {
 namespace {
 
-using std::chrono::hours;
 using nlohmann::json;
+using std::chrono::hours;
 
 // 2026-12-14T12:00:00Z
 const std::chrono::system_clock::time_point day_one{std::chrono::seconds(1797249600)};
@@ -50,8 +50,13 @@ class DisplayStoreCommands : public ::testing::Test {
   }
   static json response_entry(const std::string& body) {
     return {{"response",
-             {{"status", 200}, {"statusText", "OK"}, {"ok", true}, {"timeMs", 3.5},
-              {"sizeBytes", body.size()}, {"headers", {{"a", "b"}}}, {"body", body},
+             {{"status", 200},
+              {"statusText", "OK"},
+              {"ok", true},
+              {"timeMs", 3.5},
+              {"sizeBytes", body.size()},
+              {"headers", {{"a", "b"}}},
+              {"body", body},
               {"contentType", "text/plain"}}},
             {"cancelled", false}};
   }
@@ -142,11 +147,12 @@ TEST_F(DisplayStoreCommands, SetWritesTheFileInItsFormat) {
   set("tab:1", error_entry("boom"));
   const std::optional<std::string> text = test_support::read_file(path_);
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text,
-            R"({"day":"2026-12-14","order":["tab:1"],"entries":{"tab:1":{"response":null,)"
-            R"("errorMessage":"boom","failedRequest":null,"cancelled":false}}})");
-  EXPECT_EQ(get_response_display_cmd("tab:1"),
-            json::parse(R"({"response":null,"errorMessage":"boom","failedRequest":null,"cancelled":false})"));
+  EXPECT_EQ(*text, R"({"day":"2026-12-14","order":["tab:1"],"entries":{"tab:1":{"response":null,)"
+                   R"("errorMessage":"boom","failedRequest":null,"cancelled":false}}})");
+  EXPECT_EQ(
+      get_response_display_cmd("tab:1"),
+      json::parse(
+          R"({"response":null,"errorMessage":"boom","failedRequest":null,"cancelled":false})"));
   EXPECT_EQ(load_response_display_store_cmd(),
             json::parse(R"({"order":["tab:1"],"entries":{"tab:1":{"response":null,)"
                         R"("errorMessage":"boom","failedRequest":null,"cancelled":false}}})"));
@@ -162,7 +168,8 @@ TEST_F(DisplayStoreCommands, WhichEntriesAreKept) {
 
   // A failed request alone is not worth keeping: the key goes, and the file is written.
   test_support::age_file(path_);
-  set("error", {{"failedRequest", {{"method", "GET"}, {"url", "http://x/"}}}, {"cancelled", false}});
+  set("error",
+      {{"failedRequest", {{"method", "GET"}, {"url", "http://x/"}}}, {"cancelled", false}});
   EXPECT_FALSE(test_support::is_aged(path_));
   EXPECT_TRUE(get_response_display_cmd("error").is_null());
   EXPECT_EQ(order(), json({"cancelled", "response"}));
@@ -178,7 +185,8 @@ TEST_F(DisplayStoreCommands, SetReplacesTheEntryWhole) {
   set("k", {{"errorMessage", "e"}, {"failedRequest", {"GET", "u"}}, {"cancelled", false}});
   set("k", {{"cancelled", true}});
   EXPECT_EQ(get_response_display_cmd("k"),
-            json::parse(R"({"response":null,"errorMessage":null,"failedRequest":null,"cancelled":true})"));
+            json::parse(
+                R"({"response":null,"errorMessage":null,"failedRequest":null,"cancelled":true})"));
 }
 
 TEST_F(DisplayStoreCommands, LongBodiesAreCutOnCharacterBoundaries) {
@@ -197,7 +205,8 @@ TEST_F(DisplayStoreCommands, LongBodiesAreCutOnCharacterBoundaries) {
       {std::string(47999, 'a') + "\xC3\xA9" + "tail", std::string(47999, 'a') + suffix},
       {std::string(47998, 'a') + "\xE2\x82\xAC" + "tail", std::string(47998, 'a') + suffix},
       {std::string(47997, 'a') + "\xF0\x9F\x98\x80" + "tail", std::string(47997, 'a') + suffix},
-      {std::string(47996, 'a') + "\xF0\x9F\x98\x80" + "tail", std::string(47996, 'a') + "\xF0\x9F\x98\x80" + suffix},
+      {std::string(47996, 'a') + "\xF0\x9F\x98\x80" + "tail",
+       std::string(47996, 'a') + "\xF0\x9F\x98\x80" + suffix},
       // The web side already cut by characters and added the suffix: cut again, suffix once.
       {a48000 + suffix, a48000 + suffix},
   };
@@ -276,13 +285,14 @@ TEST_F(DisplayStoreCommands, AnotherDaysFileReadsAsAFreshStoreAndStaysUntilTheNe
 }
 
 TEST_F(DisplayStoreCommands, DamagedFilesReadAsFresh) {
-  const std::string good = R"({"day":"2026-12-14","order":["k"],"entries":{"k":[null,"e",null,false]}})";
+  const std::string good =
+      R"({"day":"2026-12-14","order":["k"],"entries":{"k":[null,"e",null,false]}})";
   std::filesystem::create_directories(path_.parent_path());
   test_support::write_file(path_, good + " \r\n");
   EXPECT_EQ(get_response_display_cmd("k")["errorMessage"], "e");
-  for (const std::string& bad : {"\xEF\xBB\xBF" + good, good + "x", good.substr(0, good.size() - 1),
-                                 std::string("{\"day\":\"2026-12-14\xFF\",\"order\":[],\"entries\":{}}"),
-                                 std::string()}) {
+  for (const std::string& bad :
+       {"\xEF\xBB\xBF" + good, good + "x", good.substr(0, good.size() - 1),
+        std::string("{\"day\":\"2026-12-14\xFF\",\"order\":[],\"entries\":{}}"), std::string()}) {
     test_support::write_file(path_, bad);
     EXPECT_TRUE(get_response_display_cmd("k").is_null()) << bad;
     EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
@@ -293,8 +303,8 @@ TEST_F(DisplayStoreCommands, DamagedFilesReadAsFresh) {
 TEST_F(DisplayStoreCommands, InconsistentFilesAreServedAsTheyAre) {
   std::filesystem::create_directories(path_.parent_path());
   test_support::write_file(path_,
-                      R"({"day":"2026-12-14","order":["dup","ghost","dup"],"entries":{)"
-                      R"("dup":[null,"d",null,false],"orphan":[null,"o",null,false]}})");
+                           R"({"day":"2026-12-14","order":["dup","ghost","dup"],"entries":{)"
+                           R"("dup":[null,"d",null,false],"orphan":[null,"o",null,false]}})");
   EXPECT_EQ(order(), json({"dup", "ghost", "dup"}));
   EXPECT_EQ(get_response_display_cmd("orphan")["errorMessage"], "o");
   EXPECT_TRUE(get_response_display_cmd("ghost").is_null());
@@ -309,8 +319,9 @@ TEST_F(DisplayStoreCommands, InconsistentFilesAreServedAsTheyAre) {
   EXPECT_EQ(order(), json({"ghost", "dup", "orphan"}));
 
   // Eviction goes by order: "ghost" leaves first, the orphan's entry never goes by eviction.
-  test_support::write_file(path_,
-                      R"({"day":"2026-12-14","order":["ghost"],"entries":{"orphan":[null,"o",null,false]}})");
+  test_support::write_file(
+      path_,
+      R"({"day":"2026-12-14","order":["ghost"],"entries":{"orphan":[null,"o",null,false]}})");
   for (int i = 0; i < 50; ++i) set("k" + std::to_string(i), error_entry("e"));
   DisplayStore store = on_disk();
   EXPECT_EQ(store.order.front(), "k0");
@@ -360,7 +371,9 @@ TEST_F(DisplayStoreCommands, ABodyWithALoneSurrogateIsStoredWithTheCharacterRepl
   const json args = json::parse(replace_lone_surrogate_escapes(message));
   const app::Reply reply = set_response_display_cmd(app::Args::from_json(args));
   ASSERT_TRUE(reply.ok) << reply.error;
-  EXPECT_EQ(get_response_display_cmd("k")["response"]["body"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(get_response_display_cmd("k")["response"]["body"],
+            "a\xEF\xBF\xBD"
+            "b");
 
   // And when the text already came in decoded into ill-formed bytes.
   json entry = response_entry("x");
@@ -376,8 +389,8 @@ TEST(DisplayStoreDay, LocalDateFollowsTheZoneOfTheMoment) {
     const char* tz;
     const char* date;
   };
-  for (const Case& c : {Case{"UTC0", "2026-12-14"}, Case{"JST-9", "2026-12-15"}, Case{"EST5", "2026-12-14"},
-                        Case{"XYZ+23:40", "2026-12-13"}}) {
+  for (const Case& c : {Case{"UTC0", "2026-12-14"}, Case{"JST-9", "2026-12-15"},
+                        Case{"EST5", "2026-12-14"}, Case{"XYZ+23:40", "2026-12-13"}}) {
     ::setenv("TZ", c.tz, 1);
     EXPECT_EQ(local_date(late), c.date) << c.tz;
   }

@@ -43,9 +43,10 @@ DecodeResult<StoredResponseInfo> decode(const std::string& text) {
 }
 
 TEST(StoredResponseWriter, WritesCompactMembersInDeclarationOrder) {
-  EXPECT_EQ(write(sample()),
-            R"({"status":200,"statusText":"OK","ok":true,"timeMs":12.5,"sizeBytes":5,)"
-            R"("headers":{"content-type":"text/plain"},"body":"hello","contentType":"text/plain"})");
+  EXPECT_EQ(
+      write(sample()),
+      R"({"status":200,"statusText":"OK","ok":true,"timeMs":12.5,"sizeBytes":5,)"
+      R"("headers":{"content-type":"text/plain"},"body":"hello","contentType":"text/plain"})");
 }
 
 TEST(StoredResponseWriter, EscapesOnlyQuoteBackslashAndControlCharacters) {
@@ -54,8 +55,10 @@ TEST(StoredResponseWriter, EscapesOnlyQuoteBackslashAndControlCharacters) {
   info.headers = {{"x", "a\tb"}};
   const std::string text = write(info);
   EXPECT_NE(text.find(R"("headers":{"x":"a\tb"})"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"body\":\"\xE3\x81\x93\xE3\x82\x93 / \x7F \\u001b \\u001f \\\" \\\\ \\b\\f\\n\\r\""),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "\"body\":\"\xE3\x81\x93\xE3\x82\x93 / \x7F \\u001b \\u001f \\\" \\\\ \\b\\f\\n\\r\""),
+      std::string::npos)
       << text;
 }
 
@@ -72,7 +75,8 @@ TEST(StoredResponseWriter, HeaderFieldContinuesAnObjectOfTheCaller) {
   std::string out;
   JsonObjectWriter o(out);
   append_json_u64(o.member("status"), 204);
-  serialize_headers_field(o, std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"a", "2"}});
+  serialize_headers_field(o,
+                          std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"a", "2"}});
   o.finish();
   EXPECT_EQ(out, R"({"status":204,"headers":{"A":"1","a":"2"}})");
 
@@ -144,16 +148,21 @@ std::string replacing(const std::string& name, const std::string& value) {
   for (; end < text.size(); ++end) {
     const char c = text[end];
     if (in_string) {
-      if (c == '\\') ++end;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++end;
+      else if (c == '"')
+        in_string = false;
       continue;
     }
-    if (c == '"') in_string = true;
-    else if (c == '{' || c == '[') ++depth;
+    if (c == '"')
+      in_string = true;
+    else if (c == '{' || c == '[')
+      ++depth;
     else if (c == '}' || c == ']') {
       if (depth == 0) break;
       --depth;
-    } else if (c == ',' && depth == 0) break;
+    } else if (c == ',' && depth == 0)
+      break;
   }
   return text.substr(0, at) + value + text.substr(end);
 }
@@ -224,7 +233,8 @@ TEST(StoredResponseCodec, IntegerTimeReadsAsDouble) {
 
 TEST(StoredResponseTextReader, RepeatedMemberFailsRepeatedHeaderKeepsTheLater) {
   EXPECT_FALSE(read_text(with(R"("status":201)")));
-  const std::optional<StoredResponseInfo> info = read_text(replacing("headers", R"({"a":"1","a":"2"})"));
+  const std::optional<StoredResponseInfo> info =
+      read_text(replacing("headers", R"({"a":"1","a":"2"})"));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->headers, (HeaderMap{{"a", "2"}}));
 }
@@ -254,7 +264,8 @@ TEST(StoredResponseTextReader, OptionalResponseReadsNullAsAbsent) {
 
 TEST(StoredResponseValueDecoder, MessagesNameTheProblem) {
   EXPECT_EQ(decode(without("headers")).error(), "missing field `headers`");
-  EXPECT_EQ(decode(replacing("status", "70000")).error(), "invalid value: integer `70000`, expected u16");
+  EXPECT_EQ(decode(replacing("status", "70000")).error(),
+            "invalid value: integer `70000`, expected u16");
   EXPECT_EQ(decode(R"([1,2])").error(),
             "invalid length 2, expected struct StoredResponseInfo with 8 elements");
 }
