@@ -15,6 +15,7 @@
 #include "app/setup.hpp"
 #include "platform/folders.hpp"
 #include "platform/opener.hpp"
+#include "response_display/json_text.hpp"
 #include "shell/app_main.hpp"
 #include "shell/bridge.hpp"
 #include "shell/embedded.hpp"
@@ -95,7 +96,11 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
   const bool trusted = shell.host->view() != nullptr &&
                        is_own_origin(webkit_web_view_get_uri(shell.host->view()));
   gchar* text = jsc_value_to_json(value, 0);
-  nlohmann::json message = nlohmann::json::parse(text != nullptr ? text : "null", nullptr, false);
+  // Page strings may hold unpaired surrogates (written as \u escapes); they arrive as U+FFFD
+  // instead of making the whole message unreadable.
+  nlohmann::json message = nlohmann::json::parse(
+      response_display::replace_lone_surrogate_escapes(text != nullptr ? text : "null"), nullptr,
+      false);
   g_free(text);
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
