@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, beforeEach, describe, it } from 'node:test';
 import { WebSocket } from 'ws';
-import { LocalCloud } from './server.ts';
+import { LocalCloud } from './server';
 
 let cloud: LocalCloud;
 let base: string;

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import { LocalCloud } from './server.ts';
+import { LocalCloud } from './server';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const { values } = parseArgs({

@@ -1,8 +1,8 @@
 // Postman Collection v2.1 in and out: an imported collection becomes one project; an export is a
 // collection that the import reads back.
 import { randomUUID } from 'node:crypto';
-import type { Data, ExampleRow, Folder, Project, RequestRow, Store } from './state.ts';
-import { sortedRequests } from './tree.ts';
+import type { Data, ExampleRow, Folder, Project, RequestRow, Store } from './state';
+import { sortedRequests } from './tree';
 
 type Obj = Record<string, unknown>;
 const SCHEMA = 'https://schema.getpostman.com/json/collection/v2.1.0/collection.json';

@@ -1,8 +1,8 @@
 // The REST interface under /api/users: routing, bearer tokens, membership rules and every
 // mutation followed by its live-sync broadcast.
 import { randomBytes, randomInt } from 'node:crypto';
-import { workspaceChannel, type Realtime } from './realtime.ts';
-import { collectionToProject, projectToCollection } from './postman.ts';
+import { workspaceChannel, type Realtime } from './realtime';
+import { collectionToProject, projectToCollection } from './postman';
 import {
   hashToken,
   type Data,
@@ -13,7 +13,7 @@ import {
   type Store,
   type User,
   type Workspace,
-} from './state.ts';
+} from './state';
 import {
   deleteFolders,
   deleteProjectRows,
@@ -25,7 +25,7 @@ import {
   sortedRequests,
   workspaceEntry,
   workspaceTree,
-} from './tree.ts';
+} from './tree';
 
 export type Reply = { status: number; body: unknown; contentType?: string };
 

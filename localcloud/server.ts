@@ -3,9 +3,9 @@
 import { randomBytes } from 'node:crypto';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { Realtime, workspaceChannel } from './realtime.ts';
-import { failReply, Rest, type Reply } from './rest.ts';
-import { emptyData, Store } from './state.ts';
+import { Realtime, workspaceChannel } from './realtime';
+import { failReply, Rest, type Reply } from './rest';
+import { emptyData, Store } from './state';
 
 export type LocalCloudOptions = {
   host?: string;

@@ -1,5 +1,5 @@
 // Builds the nested records that the interface reads from the flat tables.
-import type { Data, EnvironmentRow, ExampleRow, Folder, Project, RequestRow, Workspace } from './state.ts';
+import type { Data, EnvironmentRow, ExampleRow, Folder, Project, RequestRow, Workspace } from './state';
 
 export function exampleRecord(_d: Data, e: ExampleRow) {
   return { ...e };
