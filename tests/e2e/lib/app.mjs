@@ -1,0 +1,229 @@
+// Drives the real app over WebDriver (WebKitWebDriver starts it with --automation). Each
+// launch gets a fresh app process and, unless told otherwise, its own HOME and XDG folders.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+const root = resolve(import.meta.dirname, '../../..');
+export const appBinary = process.env.KELU_APP_BINARY || join(root, 'build', 'kelu');
+
+export async function freePort() {
+  return new Promise((res, rej) => {
+    const s = createServer();
+    s.once('error', rej);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+  });
+}
+
+export function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), 'kelu-e2e-'));
+  for (const d of ['.local/share', '.cache', '.config', 'Downloads', 'Documents', 'Desktop']) {
+    mkdirSync(join(home, d), { recursive: true });
+  }
+  return home;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function request(base, method, path, body, timeoutMs = 30000) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body ? { 'content-type': 'application/json' } : undefined,
+    body: body ? JSON.stringify(body) : undefined,
+    signal: AbortSignal.timeout(timeoutMs),
+  });
+  const json = await res.json().catch(() => ({}));
+  if (!res.ok) {
+    const v = json.value || {};
+    const err = new Error(`${method} ${path}: ${v.error || res.status} ${v.message || ''}`);
+    err.webdriver = v;
+    throw err;
+  }
+  return json.value;
+}
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class App {
+  constructor({ driver, base, session, home, env }) {
+    Object.assign(this, { driver, base, session, home, env });
+    this.exited = new Promise((r) => driver.once('exit', r));
+  }
+
+  cmd(method, path, body) {
+    return request(this.base, method, `/session/${this.session}${path}`, body);
+  }
+
+  /** Runs `body` (a function body) in the page; `arguments` are the extra args. */
+  exec(body, ...args) {
+    return this.cmd('POST', '/execute/sync', { script: body, args });
+  }
+
+  /** Like exec; the page calls the last argument to finish. */
+  execAsync(body, ...args) {
+    return this.cmd('POST', '/execute/async', { script: body, args });
+  }
+
+  /** A native command through the page's bridge: {ok, value} or {ok: false, error}. */
+  invoke(cmd, args = {}) {
+    return this.execAsync(
+      `const done = arguments[arguments.length - 1];
+       if (!window.__KELU__) { done({ ok: false, error: 'no bridge' }); return; }
+       window.__KELU__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error: String(error) }));`,
+      cmd,
+      args,
+    );
+  }
+
+  async find(css) {
+    const el = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+    return el[ELEMENT];
+  }
+
+  async findAll(css) {
+    const els = await this.cmd('POST', '/elements', { using: 'css selector', value: css });
+    return els.map((e) => e[ELEMENT]);
+  }
+
+  async click(css) {
+    const id = await this.find(css);
+    await this.cmd('POST', `/element/${id}/click`, {});
+  }
+
+  async type(css, text) {
+    const id = await this.find(css);
+    await this.cmd('POST', `/element/${id}/value`, { text });
+  }
+
+  async text(css) {
+    const id = await this.find(css);
+    return this.cmd('GET', `/element/${id}/text`);
+  }
+
+  /** Key presses: a string, or a list of W3C key actions built with `keys`. */
+  async keys(sequence) {
+    const actions = typeof sequence === 'string' ? [...sequence].flatMap((k) => [
+      { type: 'keyDown', value: k },
+      { type: 'keyUp', value: k },
+    ]) : sequence;
+    await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kb', actions }] });
+    await this.cmd('DELETE', '/actions');
+  }
+
+  async waitFor(predicate, { timeout = 10000, interval = 100, message = 'condition' } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    for (;;) {
+      try {
+        last = await predicate();
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      if (Date.now() > end) throw new Error(`timed out waiting for ${message}: ${last}`);
+      await sleep(interval);
+    }
+  }
+
+  async screenshot(path) {
+    const png = await this.cmd('GET', '/screenshot');
+    writeFileSync(path, Buffer.from(png, 'base64'));
+  }
+
+  windowRect() {
+    return this.cmd('GET', '/window/rect');
+  }
+
+  setWindowRect(rect) {
+    return this.cmd('POST', '/window/rect', rect);
+  }
+
+  async quit() {
+    try {
+      await request(this.base, 'DELETE', `/session/${this.session}`, undefined, 10000);
+    } catch {
+      // the app may already be gone
+    }
+    this.driver.kill('SIGTERM');
+    await Promise.race([this.exited, sleep(3000)]);
+  }
+}
+
+/** Key constants for `app.keys([...])`. */
+export const Key = { control: '\uE009', shift: '\uE008', alt: '\uE00A', f5: '\uE035', enter: '\uE007' };
+export const chord = (...keys) => [
+  ...keys.map((value) => ({ type: 'keyDown', value })),
+  ...keys.reverse().map((value) => ({ type: 'keyUp', value })),
+];
+
+/**
+ * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
+ * environment; `home` reuses a folder (for restarts).
+ */
+export async function launchApp({ env = {}, home = makeHome(), args = [] } = {}) {
+  const port = await freePort();
+  const fullEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    TMPDIR: process.env.TMPDIR || tmpdir(),
+    ...env,
+  };
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env: fullEnv,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let stderr = '';
+  driver.stderr.on('data', (d) => (stderr += d));
+  const base = `http://127.0.0.1:${port}`;
+  const ready = Date.now() + 15000;
+  for (;;) {
+    try {
+      const status = await request(base, 'GET', '/status', undefined, 1000);
+      if (status.ready) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > ready) {
+      driver.kill();
+      throw new Error('WebKitWebDriver did not start: ' + stderr);
+    }
+    await sleep(100);
+  }
+  let created;
+  try {
+    created = await request(base, 'POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          browserName: 'kelu',
+          timeouts: { implicit: 3000, script: 30000 },
+          'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+        },
+      },
+    }, 20000);
+  } catch (e) {
+    driver.kill();
+    throw new Error(`session not created: ${e.message} ${stderr}`);
+  }
+  const app = new App({ driver, base, session: created.sessionId, home, env });
+  await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {
+    message: 'the page and its bridge',
+  });
+  return app;
+}
+
+/** Quits and starts the app again with the same HOME (and environment). */
+export async function restartApp(app) {
+  await app.quit();
+  return launchApp({ env: app.env, home: app.home });
+}
