@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,6 +35,7 @@ bool map_test_host() {
   if (fd < 0) return false;
   ::close(fd);
   write_file(path, hosts);
+  ::chmod(path, 0644);  // the proxies drop to an unprivileged user and still resolve through it
   bool ok = ::mount(path, "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
   ::unlink(path);  // the bind mount keeps the file alive
   return ok;
