@@ -6,7 +6,7 @@ import { createServer } from 'node:http';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchApp, restartApp } from './lib/app.mjs';
+import { chord, Key, launchApp, restartApp } from './lib/app.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -157,8 +157,10 @@ describe('web foundation', () => {
     // survives, which a reload or a navigation away would have wiped.
     await app.exec('window.__foundationMarker = "still here"; return 1');
     await app.click('input[name="phone"]');
-    await app.keys('\uE009r');
-    await app.keys('\uE035');
+    await app.keys(chord(Key.control, 'r'));
+    await app.keys(chord(Key.control, Key.shift, 'r'));
+    await app.keys(Key.f5);
+    await app.keys(chord(Key.alt, '\uE012')); // Alt+ArrowLeft
     await app.exec('history.back(); return 1');
     const roundTrip = await app.invoke('read_credential_cmd', { name: 'memberSession' });
     assert.equal(roundTrip.ok, true);
