@@ -202,7 +202,7 @@ void run_download(std::string url, std::string dest_path,
       o.saved = job->final_path;
       job->done(std::move(o));
     });
-  });
+  }, std::move(sink));
 }
 
 }  // namespace kelu::release
