@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 #include <string>
 
 #include "app/store_paths.hpp"
@@ -106,6 +107,23 @@ TEST_F(DisplayStoreCommands, PoisonedLockAnswersWithoutTouchingTheFile) {
   EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
   EXPECT_EQ(test_support::read_file(path_), before);
   EXPECT_TRUE(test_support::is_aged(path_));
+}
+
+TEST_F(DisplayStoreCommands, AFailureWhileHoldingTheLockPoisonsItForGood) {
+  set("k", error_entry("x"));
+  const std::optional<std::string> before = test_support::read_file(path_);
+  // The clock is read inside the load, with the lock held.
+  set_store_clock_for_test(
+      []() -> std::chrono::system_clock::time_point { throw std::runtime_error("clock failed"); });
+  EXPECT_EQ(touch_response_display_cmd("k"), "clock failed");
+  set_store_clock_for_test([this] { return now_; });
+  EXPECT_TRUE(response_display_store_lock().poisoned());
+  EXPECT_EQ(clear_response_display_cmd("k"), "Response display store lock poisoned");
+  EXPECT_EQ(set_response_display_cmd(set_args("k", error_entry("y"))).error,
+            "Response display store lock poisoned");
+  EXPECT_TRUE(get_response_display_cmd("k").is_null());
+  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_EQ(test_support::read_file(path_), before);
 }
 
 TEST_F(DisplayStoreCommands, ArgumentErrorsComeBeforeThePathAndLeaveTheFile) {
