@@ -63,13 +63,23 @@ describe('web foundation', () => {
   let app;
   let cloud;
 
+  // The keyring outlives each app (one Secret Service for the whole run): start and end clean.
+  const forgetCredentials = async () => {
+    for (const name of ['memberSession', 'customProxyPassword']) await app.invoke('delete_credential_cmd', { name });
+  };
+
   before(async () => {
     cloud = await startCloudStub();
     app = await launchApp();
+    await forgetCredentials();
+    app = await restartApp(app);
   });
 
   after(async () => {
-    await app?.quit();
+    if (app) {
+      await forgetCredentials().catch(() => {});
+      await app.quit();
+    }
     cloud?.server.close();
   });
 
