@@ -1,4 +1,4 @@
-import { useMutation, useQueryClient } from '@tanstack/react-query';
+import { mutationOptions, type QueryClient, useMutation, useQueryClient } from '@tanstack/react-query';
 import * as api from '../api/endpoints';
 import type { Id } from '../api/endpoints';
 import { normalizeExample, sameId, toNumericId } from '../api/normalizers';
@@ -46,57 +46,71 @@ function requireRequestId(requestId: unknown): number {
 
 // ---- workspaces ----------------------------------------------------------------------------
 
-export function useCreateWorkspaceMutation() {
-  const qc = useQueryClient();
-  return useMutation({
+export function createWorkspaceMutation(qc: QueryClient) {
+  return mutationOptions({
     mutationFn: (name: string) => api.createWorkspace(name),
     onSuccess: () => qc.invalidateQueries({ queryKey: workspacesQueryKey() }),
   });
 }
+export function useCreateWorkspaceMutation() {
+  return useMutation(createWorkspaceMutation(useQueryClient()));
+}
 
-export function useUpdateWorkspaceMutation() {
-  const qc = useQueryClient();
-  return useMutation({
+export function updateWorkspaceMutation(qc: QueryClient) {
+  return mutationOptions({
     mutationFn: ({ id, name }: { id: Id; name: string }) => api.updateWorkspace(id, name),
     onSuccess: () => qc.invalidateQueries({ queryKey: workspacesQueryKey() }),
   });
 }
+export function useUpdateWorkspaceMutation() {
+  return useMutation(updateWorkspaceMutation(useQueryClient()));
+}
 
-export function useDeleteWorkspaceMutation() {
-  const qc = useQueryClient();
-  return useMutation({
+export function deleteWorkspaceMutation(qc: QueryClient) {
+  return mutationOptions({
     mutationFn: (id: Id) => api.deleteWorkspace(id),
     onSuccess: () => qc.invalidateQueries({ queryKey: workspacesQueryKey() }),
   });
 }
+export function useDeleteWorkspaceMutation() {
+  return useMutation(deleteWorkspaceMutation(useQueryClient()));
+}
 
 // ---- projects (they appear, change and go through live sync) -------------------------------
 
-export function useCreateProjectMutation(workspaceId: WorkspaceId) {
-  return useMutation({
+export function createProjectMutation(_qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async ({ name, color }: { name: string; color: string }) =>
       api.createProject(requireWorkspace(workspaceId), name, color),
   });
 }
+export function useCreateProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation(createProjectMutation(useQueryClient(), workspaceId));
+}
 
-export function useUpdateProjectMutation(workspaceId: WorkspaceId) {
-  return useMutation({
+export function updateProjectMutation(_qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async ({ projectId, fields }: { projectId: Id; fields: { name: string } & Obj }) =>
       api.updateProject(requireWorkspace(workspaceId), projectId, fields),
   });
 }
+export function useUpdateProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation(updateProjectMutation(useQueryClient(), workspaceId));
+}
 
-export function useDeleteProjectMutation(workspaceId: WorkspaceId) {
-  return useMutation({
+export function deleteProjectMutation(_qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async (projectId: Id) => api.deleteProject(requireWorkspace(workspaceId), projectId),
   });
+}
+export function useDeleteProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation(deleteProjectMutation(useQueryClient(), workspaceId));
 }
 
 // ---- folders -------------------------------------------------------------------------------
 
-export function useCreateFolderMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function createFolderMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ projectId, name }: { projectId: Id; name: string }) => api.createFolder(projectId, name),
     onSuccess: (answer, { projectId }) => {
       const record = extractServerRecord(answer);
@@ -104,27 +118,34 @@ export function useCreateFolderMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useCreateFolderMutation(workspaceId: WorkspaceId) {
+  return useMutation(createFolderMutation(useQueryClient(), workspaceId));
+}
 
-export function useUpdateFolderMutation() {
-  return useMutation({
+export function updateFolderMutation(_qc: QueryClient) {
+  return mutationOptions({
     mutationFn: ({ projectId, folderId, fields }: { projectId: Id; folderId: Id; fields: api.FolderFields | Obj }) =>
       api.updateFolder(projectId, folderId, fields),
   });
 }
+export function useUpdateFolderMutation() {
+  return useMutation(updateFolderMutation(useQueryClient()));
+}
 
-export function useDeleteFolderMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function deleteFolderMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ projectId, folderId }: { projectId: Id; folderId: Id }) => api.deleteFolder(projectId, folderId),
     onSuccess: (_answer, { folderId }) => {
       if (hasId(workspaceId)) removeFolderFromCache(qc, workspaceId, folderId);
     },
   });
 }
+export function useDeleteFolderMutation(workspaceId: WorkspaceId) {
+  return useMutation(deleteFolderMutation(useQueryClient(), workspaceId));
+}
 
-export function useDuplicateFolderMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function duplicateFolderMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ projectId, folderId, parent_id }: { projectId: Id; folderId: Id; parent_id: number | null }) =>
       api.duplicateFolder(projectId, folderId, parent_id),
     onSuccess: () => {
@@ -132,10 +153,12 @@ export function useDuplicateFolderMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useDuplicateFolderMutation(workspaceId: WorkspaceId) {
+  return useMutation(duplicateFolderMutation(useQueryClient(), workspaceId));
+}
 
-export function useCreateChildFolderMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function createChildFolderMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ folderId, name }: { folderId: Id; name: string }) => api.createChildFolder(folderId, name),
     onSuccess: (answer, { folderId }) => {
       const record = extractServerRecord(answer);
@@ -143,27 +166,34 @@ export function useCreateChildFolderMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useCreateChildFolderMutation(workspaceId: WorkspaceId) {
+  return useMutation(createChildFolderMutation(useQueryClient(), workspaceId));
+}
 
-export function useUpdateChildFolderMutation() {
-  return useMutation({
+export function updateChildFolderMutation(_qc: QueryClient) {
+  return mutationOptions({
     mutationFn: ({ folderId, childId, fields }: { folderId: Id; childId: Id; fields: api.FolderFields | Obj }) =>
       api.updateChildFolder(folderId, childId, fields),
   });
 }
+export function useUpdateChildFolderMutation() {
+  return useMutation(updateChildFolderMutation(useQueryClient()));
+}
 
-export function useDeleteChildFolderMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function deleteChildFolderMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ folderId, childId }: { folderId: Id; childId: Id }) => api.deleteChildFolder(folderId, childId),
     onSuccess: (_answer, { childId }) => {
       if (hasId(workspaceId)) removeFolderFromCache(qc, workspaceId, childId);
     },
   });
 }
+export function useDeleteChildFolderMutation(workspaceId: WorkspaceId) {
+  return useMutation(deleteChildFolderMutation(useQueryClient(), workspaceId));
+}
 
-export function useDuplicateChildFolderMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function duplicateChildFolderMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ folderId, childId, parent_id }: { folderId: Id; childId: Id; parent_id: number | null }) =>
       api.duplicateChildFolder(folderId, childId, parent_id),
     onSuccess: () => {
@@ -171,12 +201,14 @@ export function useDuplicateChildFolderMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useDuplicateChildFolderMutation(workspaceId: WorkspaceId) {
+  return useMutation(duplicateChildFolderMutation(useQueryClient(), workspaceId));
+}
 
 // ---- requests ------------------------------------------------------------------------------
 
-export function useCreateRequestMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function createRequestMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ folderId, payload }: { folderId: Id; payload: Obj }) => api.createRequest(folderId, payload),
     onSuccess: (answer, { folderId }) => {
       const record = extractServerRecord(answer);
@@ -184,10 +216,12 @@ export function useCreateRequestMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useCreateRequestMutation(workspaceId: WorkspaceId) {
+  return useMutation(createRequestMutation(useQueryClient(), workspaceId));
+}
 
-export function useUpdateRequestMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function updateRequestMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async ({ folderId, requestId, fields }: { folderId: Id; requestId: number; fields: Obj }) =>
       api.updateRequest(folderId, requireRequestId(requestId), fields),
     onSuccess: (answer, { folderId, requestId, fields }) => {
@@ -201,10 +235,12 @@ export function useUpdateRequestMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useUpdateRequestMutation(workspaceId: WorkspaceId) {
+  return useMutation(updateRequestMutation(useQueryClient(), workspaceId));
+}
 
-export function useDeleteRequestMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function deleteRequestMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async ({ folderId, requestId }: { folderId: Id; requestId: number }) =>
       api.deleteRequest(folderId, requireRequestId(requestId)),
     onSuccess: (_answer, { folderId, requestId }) => {
@@ -212,10 +248,12 @@ export function useDeleteRequestMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useDeleteRequestMutation(workspaceId: WorkspaceId) {
+  return useMutation(deleteRequestMutation(useQueryClient(), workspaceId));
+}
 
-export function useDuplicateRequestMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function duplicateRequestMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ folderId, requestId, name, folder_id }: { folderId: Id; requestId: Id; name: string; folder_id: Id }) =>
       api.duplicateRequest(folderId, requestId, name, folder_id),
     onSuccess: (answer, { folderId }) => {
@@ -230,12 +268,14 @@ export function useDuplicateRequestMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useDuplicateRequestMutation(workspaceId: WorkspaceId) {
+  return useMutation(duplicateRequestMutation(useQueryClient(), workspaceId));
+}
 
 // ---- examples ------------------------------------------------------------------------------
 
-export function useCreateExampleMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function createExampleMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ requestId, payload }: { requestId: Id; payload: Obj }) => api.createExample(requestId, payload),
     onSuccess: (answer, { requestId }) => {
       const record = extractServerRecord(answer);
@@ -243,10 +283,12 @@ export function useCreateExampleMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useCreateExampleMutation(workspaceId: WorkspaceId) {
+  return useMutation(createExampleMutation(useQueryClient(), workspaceId));
+}
 
-export function useUpdateExampleMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function updateExampleMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ requestId, exampleId, fields }: { requestId: Id; exampleId: Id; fields: Obj }) =>
       api.updateExample(requestId, exampleId, fields),
     onSuccess: (answer, { requestId, exampleId, fields }) => {
@@ -269,10 +311,12 @@ export function useUpdateExampleMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useUpdateExampleMutation(workspaceId: WorkspaceId) {
+  return useMutation(updateExampleMutation(useQueryClient(), workspaceId));
+}
 
-export function useDeleteExampleMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function deleteExampleMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ requestId, exampleId }: { requestId: Id; exampleId: Id }) => api.deleteExample(requestId, exampleId),
     onSuccess: (_answer, { requestId, exampleId }) => {
       if (!hasId(workspaceId)) return;
@@ -281,10 +325,12 @@ export function useDeleteExampleMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useDeleteExampleMutation(workspaceId: WorkspaceId) {
+  return useMutation(deleteExampleMutation(useQueryClient(), workspaceId));
+}
 
-export function useDuplicateExampleMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function duplicateExampleMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: ({ requestId, exampleId, name, request_id }: { requestId: Id; exampleId: Id; name: string; request_id: Id }) =>
       api.duplicateExample(requestId, exampleId, name, request_id),
     onSuccess: (answer, { request_id }) => {
@@ -298,23 +344,31 @@ export function useDuplicateExampleMutation(workspaceId: WorkspaceId) {
     },
   });
 }
+export function useDuplicateExampleMutation(workspaceId: WorkspaceId) {
+  return useMutation(duplicateExampleMutation(useQueryClient(), workspaceId));
+}
 
 // ---- import and export ---------------------------------------------------------------------
 
-export function useImportCollectionMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function importCollectionMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async (collection: unknown) => api.importCollection(requireWorkspace(workspaceId), collection),
     onSuccess: () => {
       if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
     },
   });
 }
+export function useImportCollectionMutation(workspaceId: WorkspaceId) {
+  return useMutation(importCollectionMutation(useQueryClient(), workspaceId));
+}
 
-export function useExportProjectMutation(workspaceId: WorkspaceId) {
-  return useMutation({
+export function exportProjectMutation(_qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async (projectId: Id) => api.exportProject(requireWorkspace(workspaceId), projectId),
   });
+}
+export function useExportProjectMutation(workspaceId: WorkspaceId) {
+  return useMutation(exportProjectMutation(useQueryClient(), workspaceId));
 }
 
 // ---- environments --------------------------------------------------------------------------
@@ -324,9 +378,8 @@ function requireProject(projectId: Id | null | undefined): Id {
   return projectId;
 }
 
-export function useCreateEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
-  const qc = useQueryClient();
-  return useMutation({
+export function createEnvironmentMutation(qc: QueryClient, workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  return mutationOptions({
     mutationFn: async ({ name, value }: { name: string; value: string }) =>
       api.createEnvironment(requireProject(projectId), name, value),
     onSuccess: () => {
@@ -334,10 +387,12 @@ export function useCreateEnvironmentMutation(workspaceId: WorkspaceId, projectId
     },
   });
 }
+export function useCreateEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  return useMutation(createEnvironmentMutation(useQueryClient(), workspaceId, projectId));
+}
 
-export function useUpdateEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
-  const qc = useQueryClient();
-  return useMutation({
+export function updateEnvironmentMutation(qc: QueryClient, workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  return mutationOptions({
     mutationFn: async ({ environmentId, name, value }: { environmentId: Id; name: string; value: string }) =>
       api.updateEnvironment(requireProject(projectId), environmentId, name, value),
     onSuccess: () => {
@@ -345,42 +400,50 @@ export function useUpdateEnvironmentMutation(workspaceId: WorkspaceId, projectId
     },
   });
 }
+export function useUpdateEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  return useMutation(updateEnvironmentMutation(useQueryClient(), workspaceId, projectId));
+}
 
-export function useDeleteEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
-  const qc = useQueryClient();
-  return useMutation({
+export function deleteEnvironmentMutation(qc: QueryClient, workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  return mutationOptions({
     mutationFn: async (environmentId: Id) => api.deleteEnvironment(requireProject(projectId), environmentId),
     onSuccess: () => {
       if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceQueryKey(workspaceId) });
     },
   });
 }
+export function useDeleteEnvironmentMutation(workspaceId: WorkspaceId, projectId: Id | null | undefined) {
+  return useMutation(deleteEnvironmentMutation(useQueryClient(), workspaceId, projectId));
+}
 
 // ---- invitations and referrals -------------------------------------------------------------
 
-export function useInviteMemberMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function inviteMemberMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async (mobile: string) => api.inviteMember(requireWorkspace(workspaceId), mobile),
     onSuccess: () => {
       if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceInvitationsQueryKey(workspaceId) });
     },
   });
 }
+export function useInviteMemberMutation(workspaceId: WorkspaceId) {
+  return useMutation(inviteMemberMutation(useQueryClient(), workspaceId));
+}
 
-export function useRevokeInvitationMutation(workspaceId: WorkspaceId) {
-  const qc = useQueryClient();
-  return useMutation({
+export function revokeInvitationMutation(qc: QueryClient, workspaceId: WorkspaceId) {
+  return mutationOptions({
     mutationFn: async (invitationId: Id) => api.deleteWorkspaceInvitation(requireWorkspace(workspaceId), invitationId),
     onSuccess: () => {
       if (hasId(workspaceId)) void qc.invalidateQueries({ queryKey: workspaceInvitationsQueryKey(workspaceId) });
     },
   });
 }
+export function useRevokeInvitationMutation(workspaceId: WorkspaceId) {
+  return useMutation(revokeInvitationMutation(useQueryClient(), workspaceId));
+}
 
-export function useRespondToInvitationMutation() {
-  const qc = useQueryClient();
-  return useMutation({
+export function respondToInvitationMutation(qc: QueryClient) {
+  return mutationOptions({
     mutationFn: ({ invitationId, status }: { invitationId: Id; status: 'accepted' | 'rejected' }) =>
       api.respondToInvitation(invitationId, status),
     onSuccess: () => {
@@ -389,9 +452,15 @@ export function useRespondToInvitationMutation() {
     },
   });
 }
+export function useRespondToInvitationMutation() {
+  return useMutation(respondToInvitationMutation(useQueryClient()));
+}
 
-export function useApplyReferralMutation() {
-  return useMutation({
+export function applyReferralMutation(_qc: QueryClient) {
+  return mutationOptions({
     mutationFn: ({ mobile, referralCode }: { mobile: string; referralCode: string }) => api.applyReferral(mobile, referralCode),
   });
+}
+export function useApplyReferralMutation() {
+  return useMutation(applyReferralMutation(useQueryClient()));
 }

@@ -1,4 +1,5 @@
-import { useQuery } from '@tanstack/react-query';
+import { queryOptions, useQuery } from '@tanstack/react-query';
+import './automationProbe';
 import type { ExampleRecord, Workspace } from '../../workspace/model/types';
 import {
   type AppVersionEntry,
@@ -48,16 +49,25 @@ export function useWorkspacesQuery() {
   });
 }
 
-export function useWorkspaceQuery(workspaceId: Id | null | undefined) {
-  const enabled = useSessionEnabled() && hasId(workspaceId);
-  return useQuery<Workspace | null>({
-    queryKey: workspaceQueryKey(hasId(workspaceId) ? workspaceId : ''),
-    queryFn: async () => (hasId(workspaceId) ? (((await fetchWorkspace(workspaceId)) as Workspace | null) ?? null) : null),
-    enabled,
+/** The options of the tree query, shared by the hook and by callers outside components. */
+export function workspaceTreeQueryOptions(workspaceId: Id) {
+  return queryOptions<Workspace | null>({
+    queryKey: workspaceQueryKey(workspaceId),
+    queryFn: async () => ((await fetchWorkspace(workspaceId)) as Workspace | null) ?? null,
     staleTime: Infinity,
     retry: 1,
     refetchOnWindowFocus: false,
     refetchOnReconnect: false,
+  });
+}
+
+export function useWorkspaceQuery(workspaceId: Id | null | undefined) {
+  const enabled = useSessionEnabled() && hasId(workspaceId);
+  const options = workspaceTreeQueryOptions(hasId(workspaceId) ? workspaceId : '');
+  return useQuery<Workspace | null>({
+    ...options,
+    queryFn: hasId(workspaceId) ? options.queryFn : async () => null,
+    enabled,
   });
 }
 
