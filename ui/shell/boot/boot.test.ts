@@ -1,0 +1,81 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const env = vi.hoisted(() => ({
+  desktop: true,
+  order: [] as string[],
+  memberLoad: () => Promise.resolve(),
+  passwordLoad: () => Promise.resolve(),
+}));
+
+vi.mock('../native', () => ({ isDesktopShell: () => env.desktop, invoke: vi.fn() }));
+vi.mock('virtual:kelu-build-config', () => ({ default: { sentryDsn: '', appVersion: '1.0.7' } }));
+vi.mock('../../cloud/api/apiClient', () => ({}));
+vi.mock('../../cloud/session/memberSession', () => ({
+  getMemberToken: () => null,
+  loadMemberSession: () => (env.order.push('member token'), env.memberLoad()),
+}));
+vi.mock('../settings/proxyPassword', () => ({
+  loadCustomProxyPassword: () => (env.order.push('proxy password'), env.passwordLoad()),
+}));
+vi.mock('../placeholders/stores', () => ({ hydrateResponseDisplayStore: () => env.order.push('display store') }));
+vi.mock('./crashReporting', () => ({
+  startCrashReporting: () => env.order.push('crash reporting'),
+  installRejectionFilter: () => env.order.push('rejection filter'),
+}));
+vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
+vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
+
+import { startInterface } from './boot';
+
+beforeEach(() => {
+  env.desktop = true;
+  env.order = [];
+  env.memberLoad = () => Promise.resolve();
+  env.passwordLoad = () => Promise.resolve();
+  window.history.replaceState(null, '', '/');
+});
+afterEach(() => vi.useRealTimers());
+
+describe('startInterface', () => {
+  it('runs the boot steps in order and waits for both secrets', async () => {
+    let release!: () => void;
+    env.memberLoad = () => new Promise<void>((r) => (release = r));
+    let done = false;
+    const boot = startInterface().then(() => (done = true));
+    await Promise.resolve();
+    expect(env.order).toEqual(['display store', 'crash reporting', 'theme', 'guards', 'rejection filter', 'member token', 'proxy password']);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(done).toBe(false);
+    release();
+    await boot;
+    expect(done).toBe(true);
+  });
+
+  it('does not let a silent credential store hold the first render back', async () => {
+    vi.useFakeTimers();
+    env.memberLoad = () => new Promise<void>(() => {});
+    let done = false;
+    void startInterface().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(done).toBe(true);
+  });
+
+  it('a failing session load still renders', async () => {
+    env.memberLoad = () => Promise.reject(new Error('store failed'));
+    await expect(startInterface()).resolves.toBeUndefined();
+  });
+
+  it('outside the desktop shell skips the display store and the secrets', async () => {
+    env.desktop = false;
+    await startInterface();
+    expect(env.order).toEqual(['crash reporting', 'theme', 'guards', 'rejection filter']);
+  });
+
+  it('opens the start page "index.html" as "/"', async () => {
+    window.history.replaceState(null, '', '/index.html?x=1#h');
+    await startInterface();
+    expect(window.location.pathname + window.location.search + window.location.hash).toBe('/?x=1#h');
+  });
+});
