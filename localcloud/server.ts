@@ -99,6 +99,8 @@ export class LocalCloud {
   readonly appKey: string;
   readonly faults: { rest: RestFault[]; authStatus: number | null } = { rest: [], authStatus: null };
   private nextFaultId = 1;
+  /** The last calls under /api/users, for tests that check which client sent them. */
+  readonly recent: { method: string; path: string; userAgent: string; kelu: string }[] = [];
   private readonly server: Server;
   private readonly control: Server;
   private readonly options: Required<Omit<LocalCloudOptions, 'dataDir' | 'appVersions'>> & { dataDir: string | null };
@@ -190,6 +192,8 @@ export class LocalCloud {
       return;
     }
     const sub = path.slice(API_PREFIX.length).replace(/\/+$/, '') || '/';
+    this.recent.push({ method, path: sub, userAgent: String(req.headers['user-agent'] ?? ''), kelu: String(req.headers.kelu ?? '') });
+    if (this.recent.length > 200) this.recent.shift();
     if (sub === '/' && (method === 'HEAD' || method === 'GET')) {
       send(res, { status: 200, body: { status: true, message: 'localcloud', data: null } });
       return;
@@ -324,6 +328,8 @@ export class LocalCloud {
         return reply({ ok: true });
       case 'POST /socket/drop':
         return reply({ dropped: this.realtime.dropAll() });
+      case 'GET /recent':
+        return reply(this.recent);
       case 'GET /subscriptions':
         return reply(this.realtime.subscriptions());
       case 'POST /emit': {

@@ -90,6 +90,8 @@ export async function startLocalCloud(options = {}) {
     clearFaults: () => call('DELETE', '/faults'),
     emit: (workspaceId, event, payload) => call('POST', '/emit', { workspaceId, event, payload }),
     subscriptions: () => call('GET', '/subscriptions'),
+    /** The last calls under /api/users: `[{ method, path, userAgent, kelu }]`. */
+    recent: () => call('GET', '/recent'),
     state: () => call('GET', '/state'),
     reset: () => call('POST', '/reset'),
     async stop() {

@@ -3,6 +3,7 @@
 // real mutations before the workspace screens exist around them.
 import { MutationObserver } from '@tanstack/react-query';
 import { apiErrorMessage } from '../api/envelope';
+import * as cacheEdits from './cacheEdits';
 import * as mutations from './mutations';
 import { queryClient } from './queryClient';
 import { workspaceTreeQueryOptions } from './queries';
@@ -15,6 +16,7 @@ declare global {
       data(key: unknown[]): unknown;
       loadTree(workspaceId: number | string): Promise<unknown>;
       mutate(name: string, bound: unknown[], variables: unknown): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+      edit(name: string, ...args: unknown[]): unknown;
     };
   }
 }
@@ -23,6 +25,11 @@ if (typeof window !== 'undefined' && typeof navigator !== 'undefined' && navigat
   const factories = mutations as unknown as Record<string, Factory>;
   window.__keluCloud = {
     data: (key) => queryClient.getQueryData(key),
+    edit(name, ...args) {
+      const fn = (cacheEdits as unknown as Record<string, (...a: unknown[]) => unknown>)[name];
+      if (typeof fn !== 'function') throw new Error(`no cache edit ${name}`);
+      return fn(queryClient, ...args);
+    },
     loadTree: (workspaceId) => queryClient.fetchQuery(workspaceTreeQueryOptions(workspaceId)),
     async mutate(name, bound, variables) {
       const factory = factories[`${name}Mutation`];
