@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "http/lsan.hpp"
 #include "http/peers.hpp"
 
 namespace kelu::test {
