@@ -325,3 +325,39 @@ describe('live sync', () => {
     other.close();
   });
 });
+
+describe('faults', () => {
+  const post = (path: string, body: unknown) => fetch(`${control}${path}`, { method: 'POST', body: JSON.stringify(body) });
+
+  it('answers channel authorisation with an injected status, then normally again', async () => {
+    const token = await member('09120000011');
+    const wid = (await call('GET', '/workspaces', token)).body.data.workspaces[0].id;
+    const body = { socket_id: '1.2', channel_name: `private-workspace.${wid}` };
+    for (const status of [401, 500]) {
+      await post('/faults/socket', { authStatus: status });
+      assert.equal((await call('POST', '/broadcasting/auth', token, body)).status, status);
+    }
+    await fetch(`${control}/faults`, { method: 'DELETE' });
+    assert.equal((await call('POST', '/broadcasting/auth', token, body)).status, 200);
+  });
+
+  it('refuses sockets while told to and drops open ones', async () => {
+    await post('/faults/socket', { refuse: true });
+    const refused = new WebSocket(`ws://127.0.0.1:${port}/app/kelu-local-key`);
+    await new Promise<void>((resolve) => refused.once('error', () => resolve()));
+    await post('/faults/socket', { refuse: false });
+    const peer = new Peer();
+    await peer.socketId();
+    const closed = new Promise<void>((resolve) => peer.ws.once('close', () => resolve()));
+    const dropped = await (await post('/socket/drop', {})).json();
+    assert.equal((dropped as { dropped: number }).dropped, 1);
+    await closed;
+  });
+
+  it('cuts a body short when told to truncate', async () => {
+    const token = await member('09120000012');
+    await post('/faults/rest', { method: 'GET', path: '^/workspaces$', truncate: true, times: 1 });
+    await assert.rejects(call('GET', '/workspaces', token));
+    assert.equal((await call('GET', '/workspaces', token)).status, 200);
+  });
+});

@@ -13,7 +13,9 @@ vi.mock('../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn()
 
 import { LocalCloud } from '../../localcloud/server';
 import * as api from './api/endpoints';
-import { apiErrorMessage } from './api/envelope';
+import { createApiClient } from './api/apiClient';
+import { apiErrorMessage, callApi } from './api/envelope';
+import { webTransport } from './api/webTransport';
 import { addRootFolderToCache, applyRequestUpdateInCache, upsertRequestInCache } from './query/cacheEdits';
 import { workspaceQueryKey } from './query/queryKeys';
 import { extractServerRecord, readCreatedRecordId } from './query/records';
@@ -85,6 +87,11 @@ describe('against localcloud', () => {
     expect(apiErrorMessage(refused)).toBe('The name field is required.');
     cloud.faults.rest.push({ id: 99, method: 'GET', path: /^\/workspaces$/, status: 500, body: { status: false, message: 'Maintenance' }, times: 1 });
     expect(apiErrorMessage(await api.fetchWorkspaces().catch((e) => e))).toBe('Maintenance');
+  });
+
+  it('reads a web transport failure as "Network error"', async () => {
+    const closed = createApiClient('http://127.0.0.1:9/api/users', webTransport);
+    expect(apiErrorMessage(await callApi(closed.get('/workspaces')).catch((e) => e))).toBe('Network error');
   });
 
   it('ends the session on a 401 and opens the dialog', async () => {
