@@ -55,6 +55,15 @@ std::filesystem::path canonical_for_scope(const std::filesystem::path& path) {
   if (ec) return {};
   std::filesystem::path canon = std::filesystem::weakly_canonical(abs, ec);
   if (ec) return {};
+  // weakly_canonical leaves a dangling link unresolved, yet a write would follow it and create
+  // its target wherever it points: no canonical form for such a path.
+  std::filesystem::path prefix;
+  for (const auto& part : canon) {
+    prefix /= part;
+    if (std::filesystem::exists(prefix, ec)) continue;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(prefix, ec))) return {};
+    break;
+  }
   return canon.lexically_normal();
 }
 

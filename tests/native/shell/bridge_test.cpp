@@ -1,0 +1,182 @@
+// One page -> host call through the bridge: the list decides before any plug-in runs, the
+// program's own commands need no grant, and the file and opener plug-ins keep to their scopes
+// over the folders of this platform.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/scratch.hpp"
+#include "app/store_paths.hpp"
+#include "context_fixture.hpp"
+#include "shell/bridge.hpp"
+#include "shell/host.hpp"
+#include "shell/plugin.hpp"
+
+namespace kelu::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using kelu::test_support::EnvVar;
+
+class BridgeCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* sub : {"home", "downloads", "documents", "desktop", "tmp", "data", "outside"}) {
+      fs::create_directories(dir_ / sub);
+    }
+    auto set = [this](const char* name, const fs::path& value) {
+      env_.push_back(std::make_unique<EnvVar>(name, value.string()));
+    };
+    set("HOME", dir_ / "home");
+    set("XDG_DOWNLOAD_DIR", dir_ / "downloads");
+    set("XDG_DOCUMENTS_DIR", dir_ / "documents");
+    set("XDG_DESKTOP_DIR", dir_ / "desktop");
+    set("TMPDIR", dir_ / "tmp");
+    set("XDG_DATA_HOME", dir_ / "data");
+    app::request_log_path().reset_for_test();
+    app::response_display_store_path().reset_for_test();
+    plugins_ = registered_plugins();
+    for (auto& p : builtin_plugins()) plugins_.push_back(std::move(p));
+    host_ = std::make_unique<Host>(test_support::shared_context());
+    bridge_ = std::make_unique<Bridge>(*host_, plugins_);
+  }
+  void TearDown() override {
+    bridge_.reset();
+    host_.reset();
+    env_.clear();
+  }
+
+  app::Reply call(const std::string& cmd, const json& args, bool trusted = true) {
+    int answers = 0;
+    app::Reply reply = app::Reply::failure("no answer");
+    bridge_->route(cmd, app::Args::from_json(args), trusted, [&](app::Reply r) {
+      ++answers;
+      reply = std::move(r);
+    });
+    EXPECT_EQ(answers, 1) << cmd;
+    return reply;
+  }
+
+  kelu::test_support::ScratchDir dir_;
+  std::vector<std::unique_ptr<EnvVar>> env_;
+  PluginList plugins_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<Bridge> bridge_;
+};
+
+TEST_F(BridgeCalls, TheListDecidesBeforeAnyPlugin) {
+  struct Case {
+    std::string cmd;
+    bool trusted;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"plugin:window|destroy", true, "Command plugin:window|destroy not allowed by ACL"},
+      {"plugin:window|set_focusable", true,
+       "Command plugin:window|set_focusable not allowed by ACL"},
+      {"plugin:fs|remove", true, "Command plugin:fs|remove not allowed by ACL"},
+      {"plugin:shell|execute", true, "Command plugin:shell|execute not allowed by ACL"},
+      {"plugin:app|version", false, "Command plugin:app|version not allowed by ACL"},
+      // A page of another origin gets nothing, not even the program's own commands.
+      {"get_request_logs", false, "Command get_request_logs not allowed by ACL"},
+      {"get_request_log", true, "Command get_request_log not found"},
+      {"Send_http_request", true, "Command Send_http_request not found"},
+      {"nothing", true, "Command nothing not found"},
+  };
+  for (const Case& c : cases) {
+    const app::Reply r = call(c.cmd, json::object(), c.trusted);
+    EXPECT_FALSE(r.ok) << c.cmd;
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST_F(BridgeCalls, AllowedCommandsAnswer) {
+  EXPECT_EQ(call("plugin:app|version", json::object()).value, "1.0.7");
+  EXPECT_EQ(call("plugin:app|name", json::object()).value, "kelu");
+  EXPECT_EQ(call("plugin:app|identifier", json::object()).value, "com.kelu.desktop");
+  // The program's own commands need no grant.
+  const app::Reply logs = call("get_request_logs", json::object());
+  EXPECT_TRUE(logs.ok) << logs.error;
+  EXPECT_EQ(logs.value, json::array());
+  // Allowed but not part of this shell: a clear text that names the command.
+  for (const std::string cmd : {"plugin:tray|new", "plugin:menu|popup", "plugin:updater|check"}) {
+    const app::Reply r = call(cmd, json::object());
+    EXPECT_FALSE(r.ok) << cmd;
+    EXPECT_NE(r.error.find(cmd), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(BridgeCalls, TextFilesStayInsideTheirScopes) {
+  const fs::path temp_file = dir_ / "tmp" / "note.txt";
+  kelu::test_support::write_file(temp_file, "from temp");
+
+  // The temporary folder: read yes, write no.
+  app::Reply r = call("plugin:fs|read_text_file", {{"path", temp_file.string()}});
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "from temp");
+  r = call("plugin:fs|write_text_file", {{"path", temp_file.string()}, {"contents", "changed"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "forbidden path: " + temp_file.string());
+  EXPECT_EQ(kelu::test_support::read_file(temp_file), "from temp");
+
+  // Each user folder and the app data folder can be written and read back.
+  for (const char* sub : {"home", "downloads", "documents", "desktop", "data"}) {
+    const fs::path p = dir_ / sub / "saved.json";
+    r = call("plugin:fs|write_text_file", {{"path", p.string()}, {"contents", "{}"}});
+    EXPECT_TRUE(r.ok) << sub << ": " << r.error;
+    EXPECT_EQ(kelu::test_support::read_file(p), "{}") << sub;
+    EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", p.string()}}).value, "{}") << sub;
+  }
+
+  // Outside every folder, by name, by "..", through a link.
+  kelu::test_support::write_file(dir_ / "outside" / "secret.txt", "secret");
+  fs::create_directory_symlink(dir_ / "outside", dir_ / "home" / "out");
+  fs::create_symlink(dir_ / "outside" / "planted.txt", dir_ / "home" / "dangling");
+  for (const fs::path& p :
+       {dir_ / "outside" / "secret.txt", dir_ / "home" / ".." / "outside" / "secret.txt",
+        dir_ / "home" / "out" / "secret.txt"}) {
+    r = call("plugin:fs|read_text_file", {{"path", p.string()}});
+    EXPECT_FALSE(r.ok) << p;
+    EXPECT_EQ(r.error, "forbidden path: " + p.string());
+    r = call("plugin:fs|write_text_file", {{"path", p.string()}, {"contents", "overwritten"}});
+    EXPECT_FALSE(r.ok) << p;
+  }
+  EXPECT_EQ(kelu::test_support::read_file(dir_ / "outside" / "secret.txt"), "secret");
+  r = call("plugin:fs|write_text_file",
+           {{"path", (dir_ / "home" / "dangling").string()}, {"contents", "planted"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(fs::exists(dir_ / "outside" / "planted.txt"));
+
+  r = call("plugin:fs|read_text_file", json::object());
+  EXPECT_EQ(r.error,
+            "invalid args `path` for command `plugin:fs|read_text_file`: command "
+            "plugin:fs|read_text_file missing required key path");
+}
+
+TEST_F(BridgeCalls, TheOpenerRefusesOtherSchemesAndOutsidePaths) {
+  for (const std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "javascript:void(0)"}) {
+    const app::Reply r = call("plugin:opener|open_url", {{"url", url}});
+    EXPECT_FALSE(r.ok) << url;
+    EXPECT_EQ(r.error, "Not allowed to open url " + url);
+  }
+  const fs::path outside = dir_ / "outside" / "tool.sh";
+  kelu::test_support::write_file(outside, "#!/bin/sh\n");
+  for (const std::string cmd : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir"}) {
+    const app::Reply r = call(cmd, {{"path", outside.string()}});
+    EXPECT_FALSE(r.ok) << cmd;
+    EXPECT_EQ(r.error, "Not allowed to open path " + outside.string());
+  }
+  // The shell plug-in's own address rule.
+  const app::Reply shell = call("plugin:shell|open", {{"path", "file:///etc/passwd"}});
+  EXPECT_FALSE(shell.ok);
+  EXPECT_EQ(shell.error, "Scoped shell IO error: the address is not allowed: file:///etc/passwd");
+}
+
+}  // namespace
+}  // namespace kelu::shell
