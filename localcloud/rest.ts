@@ -114,6 +114,8 @@ export type RestOptions = {
 export class Rest {
   /** Tokens that answer 401 whatever the state says (a control fault). */
   readonly revokedTokens = new Set<string>();
+  /** Where this server answers, for the sample variable of new members. */
+  origin = 'http://127.0.0.1:8787';
 
   constructor(
     private readonly store: Store,
@@ -333,7 +335,7 @@ export class Rest {
       auth: '',
       auth_send: '',
     });
-    this.d.environments.push({ id: this.store.nextId('environment'), project_id: p.id, name: 'baseUrl', value: 'http://127.0.0.1:8787' });
+    this.d.environments.push({ id: this.store.nextId('environment'), project_id: p.id, name: 'baseUrl', value: this.origin });
   }
 
   private addWorkspace(user: User, name: string): Workspace {

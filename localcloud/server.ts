@@ -147,6 +147,7 @@ export class LocalCloud {
         s.listen(port, this.options.host, () => resolve((s.address() as AddressInfo).port));
       });
     const port = await listen(this.server, this.options.port);
+    this.rest.origin = `http://127.0.0.1:${port}`;
     const controlPort = await listen(this.control, this.options.controlPort);
     return { port, controlPort };
   }
