@@ -6,9 +6,11 @@
 //   4. one large body: time and peak memory against the body size.
 
 #include <curl/curl.h>
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
@@ -54,10 +56,13 @@ int thread_count() {
   return n;
 }
 
-long peak_rss_kb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+long rss_kb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 size_t discard(char*, size_t s, size_t n, void*) { return s * n; }
@@ -137,9 +142,12 @@ int main() {
     std::string id = "cancel-" + std::to_string(i);
     auto p = std::make_shared<std::promise<kelu::app::Reply>>();
     auto f = p->get_future();
+    auto seen = origin.count();
     kelu::http::send_http_request(kelu::app::Args::from_json(args_for(origin.url("/hang"), id)),
                                   [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + (i * 7) % 23));
+    // Cancel while the head is awaited: after the origin has the request.
+    while (origin.count() == seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds((i * 7) % 23));
     auto tc = clock_type::now();
     kelu::http::cancel_http_request(id);
     auto r = f.get();
@@ -151,16 +159,43 @@ int main() {
   std::printf("3. cancel latency: p50 %.1f ms, p99 %.1f ms (goal p99 <= 30 ms; poll period %d ms, ratio p99/period %.2f)\n",
               p50, p99, kelu::http::cancel_poll_interval_ms, p99 / kelu::http::cancel_poll_interval_ms);
 
-  // 4. One 50 MB body.
-  long rss_before = peak_rss_kb();
+  // 4. One 50 MB body, against plain libcurl reading the same body into memory.
+  std::string plain_body;
+  CURL* big_easy = curl_easy_init();
+  curl_easy_setopt(big_easy, CURLOPT_URL, origin.url("/big").c_str());
+  curl_easy_setopt(big_easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(big_easy, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+    static_cast<std::string*>(u)->append(d, s * n);
+    return s * n;
+  });
+  curl_easy_setopt(big_easy, CURLOPT_WRITEDATA, &plain_body);
+  auto t3 = clock_type::now();
+  curl_easy_perform(big_easy);
+  double plain_big_ms = ms_since(t3);
+  curl_easy_cleanup(big_easy);
+  std::string().swap(plain_body);
+  long rss_before = rss_kb();
+  std::atomic<bool> sampling{true};
+  std::atomic<long> rss_peak{rss_before};
+  std::thread sampler([&] {
+    while (sampling.load()) {
+      rss_peak.store(std::max(rss_peak.load(), rss_kb()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   auto t4 = clock_type::now();
   auto big = send_wait(args_for(origin.url("/big"), "big"));
   double big_ms = ms_since(t4);
-  long rss_after = peak_rss_kb();
+  rss_peak.store(std::max(rss_peak.load(), rss_kb()));
+  sampling.store(false);
+  sampler.join();
+  long rss_after = rss_peak.load();
   double body_mb = 50.0;
   double grown_mb = static_cast<double>(rss_after - rss_before) / 1024.0;
-  std::printf("4. 50 MB body: %s in %.1f ms (%.0f MB/s); peak memory grew %.1f MB, %.2fx the body (goal <= 3x)\n",
-              big.ok ? "received" : big.error.c_str(), big_ms, body_mb / (big_ms / 1000.0), grown_mb, grown_mb / body_mb);
+  std::printf("4. 50 MB body: %s in %.1f ms vs plain libcurl %.1f ms (ratio %.2f); peak memory grew %.1f MB, "
+              "%.2fx the body (goal <= 3x)\n",
+              big.ok ? "received" : big.error.c_str(), big_ms, plain_big_ms, big_ms / plain_big_ms, grown_mb,
+              grown_mb / body_mb);
   origin.stop();
   std::fflush(stdout);
   std::_Exit(0);

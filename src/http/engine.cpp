@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -203,6 +204,10 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
     return 0;
   }
   t->head_final = true;
+  if (!t->sink && t->head.content_length) {
+    // One allocation for a body of known size (bounded, in case the length is a lie).
+    t->body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*t->head.content_length, 256u << 20)));
+  }
   if (t->sink && t->sink->on_head && !t->sink->on_head(t->head)) {
     t->stopped = true;
     return 0;

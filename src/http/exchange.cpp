@@ -107,7 +107,7 @@ HttpResponsePayload shape_response(const ResponseHead& head, std::string body, s
   auto ct = p.headers.find("content-type");
   p.contentType = ct != p.headers.end() ? ct->second : "text/plain";
   p.sizeBytes = size;
-  p.body = utf8_lossy(body);
+  p.body = utf8_lossy(std::move(body));
   return p;
 }
 

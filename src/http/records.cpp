@@ -111,10 +111,10 @@ SendHttpRequestArgs decode_send_http_request_args(const app::Args& args) {
   return a;
 }
 
-nlohmann::json http_response_payload_to_json(const HttpResponsePayload& p) {
+nlohmann::json http_response_payload_to_json(HttpResponsePayload p) {
   nlohmann::json headers = nlohmann::json::object();
   for (const auto& [name, value] : p.headers) headers[name] = value;
-  return nlohmann::json{{"body", p.body},         {"contentType", p.contentType},
+  return nlohmann::json{{"body", std::move(p.body)},         {"contentType", p.contentType},
                         {"status", p.status},     {"statusText", p.statusText},
                         {"timeMs", p.timeMs},     {"sizeBytes", p.sizeBytes},
                         {"headers", std::move(headers)}};

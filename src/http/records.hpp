@@ -53,6 +53,6 @@ SendHttpRequestArgs decode_send_http_request_args(const app::Args& args);
 std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& value,
                                                           std::string& reason);
 
-nlohmann::json http_response_payload_to_json(const HttpResponsePayload& payload);
+nlohmann::json http_response_payload_to_json(HttpResponsePayload payload);
 
 }  // namespace kelu::http

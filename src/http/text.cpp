@@ -133,6 +133,23 @@ std::string utf8_lossy(std::string_view s) {
   return out;
 }
 
+std::string utf8_lossy(std::string&& bytes) {
+  std::string_view s = bytes;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    std::size_t bad = 0;
+    std::size_t len = decode_one(s, i, cp, bad);
+    if (len == 0) return utf8_lossy(s);
+    i += len;
+  }
+  return std::move(bytes);
+}
+
 std::string trim_unicode(std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {

@@ -9,6 +9,8 @@ namespace kelu::http {
 
 // The bytes read as UTF-8, each malformed sequence replaced by U+FFFD (maximal subparts).
 std::string utf8_lossy(std::string_view bytes);
+// The same, reusing the buffer when the bytes are already valid UTF-8.
+std::string utf8_lossy(std::string&& bytes);
 
 // Removes Unicode white space (the White_Space property) at both ends of UTF-8 text.
 std::string trim_unicode(std::string_view text);
