@@ -14,7 +14,7 @@
 #include "request_log/commands.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/request_log.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelu::request_log {
 namespace {

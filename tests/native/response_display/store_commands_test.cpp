@@ -12,7 +12,7 @@
 #include "response_display/commands.hpp"
 #include "response_display/json_text.hpp"
 #include "response_display/store.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kelu::response_display {
 namespace {
