@@ -70,6 +70,28 @@ class BridgeCalls : public ::testing::Test {
   std::unique_ptr<Bridge> bridge_;
 };
 
+TEST_F(BridgeCalls, ScopeVariablesAreTheUsersFolders) {
+  const ScopeVariableResolver resolve = host_->scope_resolver();
+  EXPECT_EQ(resolve("HOME"), dir_ / "home");
+  EXPECT_EQ(resolve("DOWNLOAD"), dir_ / "downloads");
+  EXPECT_EQ(resolve("DOCUMENT"), dir_ / "documents");
+  EXPECT_EQ(resolve("DESKTOP"), dir_ / "desktop");
+  EXPECT_EQ(resolve("TEMP"), dir_ / "tmp");
+  EXPECT_EQ(resolve("APPDATA"), dir_ / "data");
+  EXPECT_EQ(resolve("LOCALAPPDATA"), dir_ / "data");
+  EXPECT_EQ(resolve("RESOURCE"), std::nullopt);
+  EXPECT_EQ(resolve("home"), std::nullopt);
+
+  // Without the variables: the user-dirs file, else the usual names under home.
+  EnvVar download("XDG_DOWNLOAD_DIR", std::nullopt);
+  EnvVar documents("XDG_DOCUMENTS_DIR", std::nullopt);
+  EnvVar config("XDG_CONFIG_HOME", (dir_ / "config").string());
+  kelu::test_support::write_file(dir_ / "config" / "user-dirs.dirs",
+                                 "# written by the desktop\nXDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+  EXPECT_EQ(resolve("DOWNLOAD"), dir_ / "home" / "Fetched");
+  EXPECT_EQ(resolve("DOCUMENT"), dir_ / "home" / "Documents");
+}
+
 TEST_F(BridgeCalls, TheListDecidesBeforeAnyPlugin) {
   struct Case {
     std::string cmd;
@@ -110,6 +132,25 @@ TEST_F(BridgeCalls, AllowedCommandsAnswer) {
     EXPECT_FALSE(r.ok) << cmd;
     EXPECT_NE(r.error.find(cmd), std::string::npos) << r.error;
   }
+}
+
+TEST_F(BridgeCalls, ThePageCanListenForTheCloseRequestAndStopAgain) {
+  EXPECT_FALSE(host_->has_listeners(close_requested_event));
+  const json args = {{"event", close_requested_event}, {"target", {{"kind", "Any"}}},
+                     {"handler", 7}};
+  EXPECT_EQ(call("plugin:event|listen", args).value, 7);
+  EXPECT_EQ(call("plugin:event|listen", {{"event", close_requested_event}, {"handler", 8}}).value,
+            8);
+  EXPECT_TRUE(host_->has_listeners(close_requested_event));
+  EXPECT_TRUE(call("plugin:event|unlisten", {{"event", close_requested_event}, {"eventId", 7}}).ok);
+  EXPECT_TRUE(host_->has_listeners(close_requested_event));
+  EXPECT_TRUE(call("plugin:event|unlisten", {{"event", close_requested_event}, {"eventId", 8}}).ok);
+  EXPECT_FALSE(host_->has_listeners(close_requested_event));
+
+  EXPECT_EQ(call("plugin:event|listen", {{"event", "x"}}).error,
+            "invalid args `handler` for command `plugin:event|listen`: command "
+            "plugin:event|listen missing required key handler");
+  EXPECT_FALSE(host_->has_listeners("x"));
 }
 
 TEST_F(BridgeCalls, TextFilesStayInsideTheirScopes) {
