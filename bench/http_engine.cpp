@@ -6,6 +6,9 @@
 //   4. one large body: time and peak memory against the body size.
 
 #include <curl/curl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "app/reply.hpp"
 #include "http/commands.hpp"
 #include "http/engine.hpp"
+#include "http/run.hpp"
 
 using clock_type = std::chrono::steady_clock;
 using kelu::test::Conn;
@@ -69,44 +73,84 @@ size_t discard(char*, size_t s, size_t n, void*) { return s * n; }
 
 }  // namespace
 
+// The origin runs in a child process, so that the thread count below is the engine side's alone.
+struct Origin {
+  std::uint16_t port = 0;
+  pid_t pid = -1;
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
+};
+
+Origin start_origin() {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(2);
+  pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(fds[0]);
+    const std::string small(64, 'x');
+    TestServer server([&](const SeenRequest& req, Conn& c) {
+      if (req.target == "/hang") {
+        c.pause(std::chrono::milliseconds(5000));
+        return;
+      }
+      if (req.target == "/big") {
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(50u << 20) + "\r\n\r\n");
+        std::string chunk(1 << 20, 'b');
+        for (int i = 0; i < 50; ++i) c.write(chunk);
+        return;
+      }
+      c.write(kelu::test::ok_text(small));
+    });
+    std::uint16_t port = server.port();
+    if (write(fds[1], &port, sizeof port) != sizeof port) std::_Exit(2);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  Origin o;
+  o.pid = pid;
+  if (read(fds[0], &o.port, sizeof o.port) != sizeof o.port) std::exit(2);
+  close(fds[0]);
+  return o;
+}
+
 int main() {
-  const std::string small(64, 'x');
-  TestServer origin([&](const SeenRequest& req, Conn& c) {
-    if (req.target == "/hang") {
-      c.pause(std::chrono::milliseconds(5000));
-      return;
-    }
-    if (req.target == "/big") {
-      std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(50u << 20) + "\r\n\r\n";
-      c.write(head);
-      std::string chunk(1 << 20, 'b');
-      for (int i = 0; i < 50; ++i) c.write(chunk);
-      return;
-    }
-    c.write(kelu::test::ok_text(small));
-  });
+  Origin origin = start_origin();
   const std::string url = origin.url("/small");
 
   // Warm both paths up (connections, engine thread).
   for (int i = 0; i < 50; ++i) send_wait(args_for(url, "warm"));
 
-  // 1. Sequential GETs.
-  const int n = 2000;
+  // 1. Sequential GETs, in alternating blocks so that both paths see the same machine load;
+  // the ratio is that of the median block times.
+  const int n = 2000, block = 100;
   CURL* easy = curl_easy_init();
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
   curl_easy_perform(easy);
-  auto t0 = clock_type::now();
-  for (int i = 0; i < n; ++i) curl_easy_perform(easy);
-  double plain_ms = ms_since(t0);
-  curl_easy_cleanup(easy);
-  auto t1 = clock_type::now();
+  std::vector<double> plain_blocks, engine_blocks;
   int failures = 0;
-  for (int i = 0; i < n; ++i) failures += send_wait(args_for(url, "seq")).ok ? 0 : 1;
-  double engine_ms = ms_since(t1);
-  std::printf("1. sequential GETs: %d through send_http_request %.1f ms, plain libcurl %.1f ms, ratio %.3f (goal <= 1.15)%s\n",
-              n, engine_ms, plain_ms, engine_ms / plain_ms, failures ? " FAILURES" : "");
+  for (int b = 0; b < n / block; ++b) {
+    auto t0 = clock_type::now();
+    for (int i = 0; i < block; ++i) curl_easy_perform(easy);
+    plain_blocks.push_back(ms_since(t0));
+    auto t1 = clock_type::now();
+    for (int i = 0; i < block; ++i) failures += send_wait(args_for(url, "seq")).ok ? 0 : 1;
+    engine_blocks.push_back(ms_since(t1));
+  }
+  curl_easy_cleanup(easy);
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double plain_ms = 0, engine_ms = 0;
+  for (double v : plain_blocks) plain_ms += v;
+  for (double v : engine_blocks) engine_ms += v;
+  std::printf("1. sequential GETs: %d through send_http_request %.1f ms, plain libcurl with reuse %.1f ms; "
+              "ratio of median blocks %.3f (goal <= 1.15)%s\n",
+              n, engine_ms, plain_ms, median(engine_blocks) / median(plain_blocks), failures ? " FAILURES" : "");
 
   // 2. Concurrent sends.
   const int concurrent = 500;
@@ -132,7 +176,7 @@ int main() {
   double conc_ms = ms_since(t2);
   double seq_per = engine_ms / n;
   std::printf("2. concurrent sends: %d/%d completed in %.1f ms (%.2fx the sequential time per request); "
-              "threads: %d before, %d at peak (test origin threads included: one per connection)\n",
+              "process threads: %d before, %d at peak (the origin runs in another process)\n",
               ok, concurrent, conc_ms, conc_ms / (seq_per * concurrent), threads_before, threads_peak);
 
   // 3. Cancel latency while the head is awaited.
@@ -142,12 +186,15 @@ int main() {
     std::string id = "cancel-" + std::to_string(i);
     auto p = std::make_shared<std::promise<kelu::app::Reply>>();
     auto f = p->get_future();
-    auto seen = origin.count();
     kelu::http::send_http_request(kelu::app::Args::from_json(args_for(origin.url("/hang"), id)),
                                   [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
-    // Cancel while the head is awaited: after the origin has the request.
-    while (origin.count() == seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    std::this_thread::sleep_for(std::chrono::milliseconds((i * 7) % 23));
+    // Cancel while the head is awaited: once the run is registered and its request is out.
+    for (;;) {
+      auto guard = kelu::http::cancel_registry().mutex.lock();
+      if (kelu::http::cancel_registry().flags.count(id) != 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + (i * 7) % 23));
     auto tc = clock_type::now();
     kelu::http::cancel_http_request(id);
     auto r = f.get();
@@ -196,7 +243,8 @@ int main() {
               "%.2fx the body (goal <= 3x)\n",
               big.ok ? "received" : big.error.c_str(), big_ms, plain_big_ms, big_ms / plain_big_ms, grown_mb,
               grown_mb / body_mb);
-  origin.stop();
+  kill(origin.pid, SIGTERM);
+  waitpid(origin.pid, nullptr, 0);
   std::fflush(stdout);
   std::_Exit(0);
 }

@@ -1,5 +1,7 @@
 #include "http/commands.hpp"
 
+#include "app/task_pool.hpp"
+
 #include "http/engine.hpp"
 #include "http/records.hpp"
 #include "http/run.hpp"
@@ -7,21 +9,23 @@
 namespace kelu::http {
 
 void send_http_request(app::Args args, app::Responder respond) {
-  // Decoding and starting never block (files are read on the blocking-I/O pool and the network
-  // waits on the engine thread), so this runs on the caller's thread and returns at once.
-  SendHttpRequestArgs decoded;
-  try {
-    decoded = decode_send_http_request_args(args);
-  } catch (const app::ArgError& e) {
-    respond(app::Reply::failure(e.what()));
-    return;
-  }
-  run_http_request(std::move(decoded), [respond = std::move(respond)](ExchangeResult r) {
-    if (r.ok) {
-      respond(app::Reply::success(http_response_payload_to_json(std::move(r.payload))));
-    } else {
-      respond(app::Reply::failure(std::move(r.error)));
+  // The task only decodes and starts the run: files are read on the blocking-I/O pool and the
+  // network waits on the engine thread, so no task thread is held by a send.
+  app::spawn([args = std::move(args), respond = std::move(respond)]() mutable {
+    SendHttpRequestArgs decoded;
+    try {
+      decoded = decode_send_http_request_args(args);
+    } catch (const app::ArgError& e) {
+      respond(app::Reply::failure(e.what()));
+      return;
     }
+    run_http_request(std::move(decoded), [respond = std::move(respond)](ExchangeResult r) {
+      if (r.ok) {
+        respond(app::Reply::success(http_response_payload_to_json(std::move(r.payload))));
+      } else {
+        respond(app::Reply::failure(std::move(r.error)));
+      }
+    });
   });
 }
 

@@ -77,6 +77,41 @@ struct Transfer {
   }
 };
 
+// Easy handles are kept for reuse: a fresh one allocates its buffers anew on every request.
+std::mutex easy_pool_mutex;
+std::vector<CURL*>& easy_pool() {
+  static std::vector<CURL*> pool;
+  return pool;
+}
+constexpr std::size_t easy_pool_limit = 64;
+
+CURL* take_easy() {
+  {
+    std::lock_guard lock(easy_pool_mutex);
+    auto& pool = easy_pool();
+    if (!pool.empty()) {
+      CURL* e = pool.back();
+      pool.pop_back();
+      return e;
+    }
+  }
+  return curl_easy_init();
+}
+
+// Engine thread only: the handle may still be attached to a client's share.
+void give_easy(CURL* e) {
+  curl_easy_reset(e);
+  curl_easy_setopt(e, CURLOPT_SHARE, nullptr);
+  {
+    std::lock_guard lock(easy_pool_mutex);
+    if (easy_pool().size() < easy_pool_limit) {
+      easy_pool().push_back(e);
+      return;
+    }
+  }
+  curl_easy_cleanup(e);
+}
+
 bool is_token_char(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
@@ -397,6 +432,12 @@ class Engine {
 
   void finish(Transfer* t, TransferResult result, bool in_multi) {
     detach(t, in_multi);
+    if (t->mime != nullptr) {
+      curl_mime_free(t->mime);
+      t->mime = nullptr;
+    }
+    give_easy(t->easy);
+    t->easy = nullptr;
     TransferDone done = std::move(t->done);
     delete t;
     done(std::move(result));
@@ -472,7 +513,8 @@ class Engine {
     auto after = parse_url(next);
     const auto* a = std::get_if<UrlParts>(&before);
     const auto* b = std::get_if<UrlParts>(&after);
-    if (b == nullptr || (b->scheme != "http" && b->scheme != "https")) {
+    if (b == nullptr || (b->scheme != "http" && b->scheme != "https") ||
+        (t->req.redirect_allowed && !t->req.redirect_allowed(next))) {
       return finish_error(t, Kind::send_error, "redirect to an unsupported address: " + next, true);
     }
     bool same_origin = a != nullptr && a->scheme == b->scheme && a->host == b->host && a->port == b->port;
@@ -568,7 +610,7 @@ void start_transfer(ClientHandle client, TransferRequest request, TransferDone d
     if (!problem.empty()) return fail(TransferResult::Kind::send_error, problem);
   }
   auto t = std::make_unique<Transfer>();
-  t->easy = curl_easy_init();
+  t->easy = take_easy();
   if (t->easy == nullptr) return fail(TransferResult::Kind::send_error, "could not create a transfer");
   t->client = std::move(client);
   t->req = std::move(request);

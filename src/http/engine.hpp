@@ -63,6 +63,8 @@ struct TransferRequest {
   long total_timeout_ms = 0;
   long connect_timeout_ms = 0;
   long stall_seconds = 0;
+  // Extra rule for redirect targets (the download refuses a step down to plain http).
+  std::function<bool(const std::string& url)> redirect_allowed;
   // The timer of the attempt; the head time is measured from here.
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };

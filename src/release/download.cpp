@@ -42,6 +42,15 @@ struct Job {
   }
 };
 
+// https, or plain http to this machine only (a test server or a local mirror).
+bool secure_enough(const std::string& url) {
+  auto parsed = http::parse_url(url);
+  const auto* parts = std::get_if<http::UrlParts>(&parsed);
+  if (parts == nullptr) return false;
+  if (parts->scheme == "https") return true;
+  return parts->scheme == "http" && parts->host && http::is_loopback_host(*parts->host);
+}
+
 void fail(const std::shared_ptr<Job>& job, std::string text) {
   if (job->file != nullptr) {
     std::fclose(job->file);
@@ -101,11 +110,7 @@ void run_download(std::string url, std::string dest_path,
 
   auto parsed = http::parse_url(url);
   if (const auto* err = std::get_if<std::string>(&parsed)) return fail(job, "Download failed: invalid URL: " + *err);
-  const auto& parts = std::get<http::UrlParts>(parsed);
-  bool loopback = parts.host && http::is_loopback_host(*parts.host);
-  if (parts.scheme != "https" && !(parts.scheme == "http" && loopback)) {
-    return fail(job, "Download failed: only https addresses are allowed for downloads");
-  }
+  if (!secure_enough(url)) return fail(job, "Download failed: only https addresses are allowed for downloads");
   auto folder = platform::known_folder(platform::Folder::downloads);
   if (!folder) return fail(job, "Save error: the Downloads folder cannot be determined");
   std::string name = clean_file_name(dest_path);
@@ -120,6 +125,7 @@ void run_download(std::string url, std::string dest_path,
   req.connect_timeout_ms = limits.connect_timeout_ms;
   req.stall_seconds = limits.stall_seconds;
   req.started = std::chrono::steady_clock::now();
+  req.redirect_allowed = secure_enough;
 
   http::StreamSink sink;
   std::weak_ptr<Job> weak = job;

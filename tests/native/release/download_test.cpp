@@ -90,6 +90,8 @@ class Download : public ::testing::Test {
       c.write(http_response(599, "Strange", {}, "no"));
     } else if (t == "/moved") {
       c.write(http_response(302, "Found", {{"Location", other.url("/setup.exe", "localhost")}}, ""));
+    } else if (t == "/downgrade") {
+      c.write(http_response(302, "Found", {{"Location", "http://downloads.example.com/setup.exe"}}, ""));
     } else if (t == "/stall.exe") {
       c.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
       c.pause(std::chrono::milliseconds(4000));
@@ -181,6 +183,8 @@ TEST_F(Download, OnlyHttpsExceptOnLoopback) {
   EXPECT_EQ(r.error.rfind("Download failed: ", 0), 0u) << r.error;
   auto bad = download("not a url", "x.exe");
   EXPECT_EQ(bad.error.rfind("Download failed: ", 0), 0u) << bad.error;
+  auto downgrade = download(origin.url("/downgrade"), "x.exe");
+  EXPECT_EQ(downgrade.error.rfind("Download failed: redirect to an unsupported address", 0), 0u) << downgrade.error;
   auto refused = download("http://127.0.0.1:" + std::to_string(free_port()) + "/x", "x.exe");
   EXPECT_EQ(refused.error.rfind("Download failed: ", 0), 0u) << refused.error;
   EXPECT_TRUE(folder_entries().empty());
