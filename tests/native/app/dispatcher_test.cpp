@@ -1,6 +1,8 @@
 // The command handler of the program's own commands: exact name matching, argument decoding
 // with its texts, and the wiring of each name to its body.
 
+#include "app/dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "app/credential_commands.hpp"
-#include "app/dispatcher.hpp"
 #include "app/store_paths.hpp"
 #include "http/run.hpp"
 #include "request_log/commands.hpp"
@@ -89,9 +90,9 @@ class Dispatcher : public ::testing::Test {
   }
   void append_log_entries(int count) {
     for (int i = 0; i < count; ++i) {
-      request_log::append_request_log(request_log::build_request_log_entry(
-          "get", "http://127.0.0.1/" + std::to_string(i), 200, "OK", 1.0, 2, false,
-          std::nullopt, std::nullopt));
+      request_log::append_request_log(
+          request_log::build_request_log_entry("get", "http://127.0.0.1/" + std::to_string(i), 200,
+                                               "OK", 1.0, 2, false, std::nullopt, std::nullopt));
     }
   }
 
@@ -104,8 +105,9 @@ class Dispatcher : public ::testing::Test {
 
 TEST_F(Dispatcher, TheElevenSynchronousAndAsynchronousNamesAreTaken) {
   const std::vector<std::string_view> synchronous = {
-      "get_request_logs",           "cancel_http_request",        "clear_request_logs_cmd",
-      "set_request_log_user_cmd",   "get_response_display_cmd",   "touch_response_display_cmd",
+      "get_request_logs",           "cancel_http_request",
+      "clear_request_logs_cmd",     "set_request_log_user_cmd",
+      "get_response_display_cmd",   "touch_response_display_cmd",
       "clear_response_display_cmd", "load_response_display_store_cmd",
   };
   const json args = {{"requestId", "never-sent"}, {"key", "tab:1"}};
@@ -136,16 +138,16 @@ TEST_F(Dispatcher, TheElevenSynchronousAndAsynchronousNamesAreTaken) {
 
 TEST_F(Dispatcher, NamesMatchExactlyAndCaseSensitively) {
   const std::vector<std::string> refused = {
-      "Send_http_request",                   // first letter upper case
+      "Send_http_request",  // first letter upper case
       "SEND_HTTP_REQUEST",
-      "get_request_log",                     // 15 bytes: a prefix of get_request_logs
-      "get_request_logsx",                   // 17 bytes, the length of send_http_request
+      "get_request_log",    // 15 bytes: a prefix of get_request_logs
+      "get_request_logsx",  // 17 bytes, the length of send_http_request
       "get_request_logs ",
       " get_request_logs",
       std::string("get_request_logs\0", 17),  // an embedded NUL is not the end of the name
-      "download_releasE",                    // 16 bytes, one byte off
-      "load_response_display_store_cmd_",    // 32 bytes
-      "load_response_display_store_cm",      // 30 bytes
+      "download_releasE",                     // 16 bytes, one byte off
+      "load_response_display_store_cmd_",     // 32 bytes
+      "load_response_display_store_cm",       // 30 bytes
       "",
       "get",
       "plugin:fs|read_text_file",
@@ -173,47 +175,58 @@ TEST_F(Dispatcher, ArgumentErrorsHaveTheirExactTexts) {
       {"cancel_http_request", json::object(),
        "invalid args `requestId` for command `cancel_http_request`: command cancel_http_request "
        "missing required key requestId"},
-      {"cancel_http_request", {{"requestId", nullptr}},
+      {"cancel_http_request",
+       {{"requestId", nullptr}},
        "invalid args `requestId` for command `cancel_http_request`: command cancel_http_request "
        "missing required key requestId"},
-      {"cancel_http_request", {{"requestid", "r1"}},
+      {"cancel_http_request",
+       {{"requestid", "r1"}},
        "invalid args `requestId` for command `cancel_http_request`: command cancel_http_request "
        "missing required key requestId"},
-      {"cancel_http_request", {{"requestId", 7}},
+      {"cancel_http_request",
+       {{"requestId", 7}},
        "invalid args `requestId` for command `cancel_http_request`: invalid type: integer `7`, "
        "expected a string"},
       {"cancel_http_request", bytes,
        "invalid args `requestId` for command `cancel_http_request`: command cancel_http_request "
        "expected a value for key requestId but the IPC call used a bytes payload"},
-      {"get_request_logs", {{"limit", -1}},
+      {"get_request_logs",
+       {{"limit", -1}},
        "invalid args `limit` for command `get_request_logs`: invalid value: integer `-1`, "
        "expected a non-negative integer"},
-      {"get_request_logs", {{"limit", 1.5}},
+      {"get_request_logs",
+       {{"limit", 1.5}},
        "invalid args `limit` for command `get_request_logs`: invalid type: floating point `1.5`, "
        "expected a non-negative integer"},
       {"get_request_logs", json::parse(R"({"limit": 2.0})"),
        "invalid args `limit` for command `get_request_logs`: invalid type: floating point `2.0`, "
        "expected a non-negative integer"},
-      {"get_request_logs", {{"limit", "5"}},
+      {"get_request_logs",
+       {{"limit", "5"}},
        "invalid args `limit` for command `get_request_logs`: invalid type: string \"5\", "
        "expected a non-negative integer"},
-      {"get_request_logs", {{"limit", true}},
+      {"get_request_logs",
+       {{"limit", true}},
        "invalid args `limit` for command `get_request_logs`: invalid type: boolean `true`, "
        "expected a non-negative integer"},
-      {"get_request_logs", {{"limit", json::array({1})}},
+      {"get_request_logs",
+       {{"limit", json::array({1})}},
        "invalid args `limit` for command `get_request_logs`: invalid type: sequence, expected a "
        "non-negative integer"},
-      {"get_request_logs", {{"limit", json::object()}},
+      {"get_request_logs",
+       {{"limit", json::object()}},
        "invalid args `limit` for command `get_request_logs`: invalid type: map, expected a "
        "non-negative integer"},
       {"get_request_logs", bytes,
        "invalid args `limit` for command `get_request_logs`: command get_request_logs expected a "
        "value for key limit but the IPC call used a bytes payload"},
       // Keys are read in the order of the command table: userId before userLabel.
-      {"set_request_log_user_cmd", {{"userId", 5}, {"userLabel", false}},
+      {"set_request_log_user_cmd",
+       {{"userId", 5}, {"userLabel", false}},
        "invalid args `userId` for command `set_request_log_user_cmd`: invalid type: integer `5`, "
        "expected a string"},
-      {"set_request_log_user_cmd", {{"userLabel", false}},
+      {"set_request_log_user_cmd",
+       {{"userLabel", false}},
        "invalid args `userLabel` for command `set_request_log_user_cmd`: invalid type: boolean "
        "`false`, expected a string"},
       {"set_request_log_user_cmd", bytes,
@@ -227,13 +240,16 @@ TEST_F(Dispatcher, ArgumentErrorsHaveTheirExactTexts) {
        "invalid args `key` for command `get_response_display_cmd`: command "
        "get_response_display_cmd expected a value for key key but the IPC call used a bytes "
        "payload"},
-      {"touch_response_display_cmd", {{"key", json::array()}},
+      {"touch_response_display_cmd",
+       {{"key", json::array()}},
        "invalid args `key` for command `touch_response_display_cmd`: invalid type: sequence, "
        "expected a string"},
-      {"clear_response_display_cmd", {{"key", nullptr}},
+      {"clear_response_display_cmd",
+       {{"key", nullptr}},
        "invalid args `key` for command `clear_response_display_cmd`: command "
        "clear_response_display_cmd missing required key key"},
-      {"set_response_display_cmd", {{"entry", {{"cancelled", true}}}},
+      {"set_response_display_cmd",
+       {{"entry", {{"cancelled", true}}}},
        "invalid args `key` for command `set_response_display_cmd`: command "
        "set_response_display_cmd missing required key key"},
   };
@@ -250,8 +266,8 @@ TEST_F(Dispatcher, ArgumentErrorsHaveTheirExactTexts) {
 }
 
 TEST_F(Dispatcher, AnArgumentErrorLeavesTheStateAsItWas) {
-  ASSERT_TRUE(dispatch("set_request_log_user_cmd", json{{"userId", "u1"}, {"userLabel", "Ann"}})
-                  .reply->ok);
+  ASSERT_TRUE(
+      dispatch("set_request_log_user_cmd", json{{"userId", "u1"}, {"userLabel", "Ann"}}).reply->ok);
   const Outcome bad =
       dispatch("set_request_log_user_cmd", json{{"userId", "u2"}, {"userLabel", 3}});
   EXPECT_FALSE(bad.reply->ok);
@@ -279,9 +295,9 @@ TEST_F(Dispatcher, CommandsWithoutArgumentsIgnoreABytesPayloadAndExtraMembers) {
 
 TEST_F(Dispatcher, AsynchronousCommandsDecodeInTheirTask) {
   // Accepted at once; the missing url is reported by the task.
-  Later send = dispatch_async("send_http_request",
-                              json{{"requestId", "r-missing-url"}, {"method", "GET"},
-                                   {"headers", json::object()}});
+  Later send = dispatch_async(
+      "send_http_request",
+      json{{"requestId", "r-missing-url"}, {"method", "GET"}, {"headers", json::object()}});
   ASSERT_TRUE(send.handled);
   auto [send_reply, send_thread] = send.answer.get();
   EXPECT_FALSE(send_reply.ok);
@@ -313,8 +329,7 @@ TEST_F(Dispatcher, GetRequestLogsLimit) {
   EXPECT_EQ(dispatch("get_request_logs", json{{"limit", 3}}).reply->value.size(), 3u);
   const json all = dispatch("get_request_logs", json{{"limit", 150}}).reply->value;
   EXPECT_EQ(all.size(), 150u);
-  EXPECT_EQ(dispatch("get_request_logs",
-                     json{{"limit", std::numeric_limits<std::uint64_t>::max()}})
+  EXPECT_EQ(dispatch("get_request_logs", json{{"limit", std::numeric_limits<std::uint64_t>::max()}})
                 .reply->value,
             all);
 }
@@ -325,8 +340,8 @@ TEST_F(Dispatcher, RequestLogUserAndClear) {
   EXPECT_EQ(user.userId, std::nullopt);
   EXPECT_EQ(user.userLabel, "Ann");
 
-  ASSERT_TRUE(dispatch("set_request_log_user_cmd", json{{"userId", "u7"}, {"userLabel", "B"}})
-                  .reply->ok);
+  ASSERT_TRUE(
+      dispatch("set_request_log_user_cmd", json{{"userId", "u7"}, {"userLabel", "B"}}).reply->ok);
   const Outcome cleared = dispatch("set_request_log_user_cmd", json::object());
   EXPECT_TRUE(cleared.reply->value.is_null());
   user = request_log::current_request_log_user();
@@ -374,21 +389,23 @@ TEST_F(Dispatcher, DisplayStoreCommandsThroughTheirNames) {
                       {"errorMessage", "boom"},
                       {"failedRequest", {{"method", "GET"}, {"url", "http://127.0.0.1/"}}},
                       {"cancelled", false}};
-  ASSERT_TRUE(dispatch("set_response_display_cmd", json{{"key", "tab:1"}, {"entry", entry}})
-                  .reply->ok);
-  ASSERT_TRUE(dispatch("set_response_display_cmd",
-                       json{{"key", "tab:2"}, {"entry", {{"cancelled", true}}}})
-                  .reply->ok);
+  ASSERT_TRUE(
+      dispatch("set_response_display_cmd", json{{"key", "tab:1"}, {"entry", entry}}).reply->ok);
+  ASSERT_TRUE(
+      dispatch("set_response_display_cmd", json{{"key", "tab:2"}, {"entry", {{"cancelled", true}}}})
+          .reply->ok);
   EXPECT_EQ(dispatch("get_response_display_cmd", json{{"key", "tab:1"}}).reply->value, entry);
   EXPECT_TRUE(dispatch("get_response_display_cmd", json{{"key", "tab:9"}}).reply->value.is_null());
   EXPECT_EQ(dispatch("load_response_display_store_cmd", json::object()).reply->value["order"],
             json({"tab:1", "tab:2"}));
 
-  EXPECT_TRUE(dispatch("touch_response_display_cmd", json{{"key", "tab:1"}}).reply->value.is_null());
+  EXPECT_TRUE(
+      dispatch("touch_response_display_cmd", json{{"key", "tab:1"}}).reply->value.is_null());
   EXPECT_EQ(dispatch("load_response_display_store_cmd", json::object()).reply->value["order"],
             json({"tab:2", "tab:1"}));
 
-  EXPECT_TRUE(dispatch("clear_response_display_cmd", json{{"key", "tab:2"}}).reply->value.is_null());
+  EXPECT_TRUE(
+      dispatch("clear_response_display_cmd", json{{"key", "tab:2"}}).reply->value.is_null());
   const json snapshot = dispatch("load_response_display_store_cmd", json::object()).reply->value;
   EXPECT_EQ(snapshot["order"], json({"tab:1"}));
   EXPECT_EQ(snapshot["entries"], json({{"tab:1", entry}}));

@@ -2,6 +2,8 @@
 // Small fixtures shared by the host's tests: a fresh folder per test and environment variables
 // that are put back afterwards.
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-
-#include <stdlib.h>
 
 namespace kelu::test_support {
 

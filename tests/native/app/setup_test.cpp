@@ -1,6 +1,8 @@
 // Where the two store files live: the app data folder, the temporary-folder fallback, and the
 // cells that keep their first value.
 
+#include "app/setup.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/setup.hpp"
 #include "app/store_paths.hpp"
 #include "scratch.hpp"
 
@@ -28,7 +29,8 @@ class StorePaths : public ::testing::Test {
 
   // Answers the folder, except on the calls whose (0-based) number is in `failing`.
   AppDataResolver resolver(fs::path folder, std::vector<int> failing = {}) {
-    return [this, folder = std::move(folder), failing = std::move(failing)]() -> std::optional<fs::path> {
+    return [this, folder = std::move(folder),
+            failing = std::move(failing)]() -> std::optional<fs::path> {
       const int call = calls_++;
       for (int f : failing) {
         if (f == call) return std::nullopt;
@@ -62,9 +64,9 @@ TEST_F(StorePaths, EachPathAsksOnItsOwnAndFallsBackOnItsOwn) {
     EXPECT_EQ(calls_, 2);
     EXPECT_EQ(request_log_path().get(), c.log_in_app_data ? app_data / "request_logs.jsonl"
                                                           : temp / "kelu-request_logs.jsonl");
-    EXPECT_EQ(response_display_store_path().get(),
-              c.store_in_app_data ? app_data / "response_display.json"
-                                  : temp / "kelu-response_display.json");
+    EXPECT_EQ(response_display_store_path().get(), c.store_in_app_data
+                                                       ? app_data / "response_display.json"
+                                                       : temp / "kelu-response_display.json");
   }
   // Only paths were computed: neither folder nor any file exists.
   EXPECT_TRUE(fs::is_empty(dir_.path()));

@@ -2,7 +2,6 @@
 // and the fatal start-up outcomes that end the process with status 101.
 
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -114,12 +113,11 @@ TEST(AppContext, BuiltOnceOnAThreadWithAnEightMebibyteStack) {
 
 TEST(AppContextDeathTest, AFailingBuilderEndsTheProcessWith101AndOneLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(build_context_on_thread([]() -> AppContext {
-                throw std::runtime_error("broken build");
-              }),
-              ExitedWithCode(101),
-              MatchesRegex("the generated configuration panicked during creation: broken "
-                           "build\n"));
+  EXPECT_EXIT(
+      build_context_on_thread([]() -> AppContext { throw std::runtime_error("broken build"); }),
+      ExitedWithCode(101),
+      MatchesRegex("the generated configuration panicked during creation: broken "
+                   "build\n"));
   EXPECT_EXIT(build_context_on_thread([]() -> AppContext { throw 42; }), ExitedWithCode(101),
               MatchesRegex("the generated configuration panicked during creation\n"));
 }
@@ -136,9 +134,9 @@ TEST(AppContextDeathTest, AConfigurationThreadThatCannotStartEndsTheProcessWith1
 
 TEST(AppContextDeathTest, WithoutADisplayRunEndsWith101AfterBuildingTheConfigurationOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(run_without_display(), ExitedWithCode(101),
-              ::testing::ContainsRegex(
-                  "error while running the application: [^\n]+\n.*built 1\n$"));
+  EXPECT_EXIT(
+      run_without_display(), ExitedWithCode(101),
+      ::testing::ContainsRegex("error while running the application: [^\n]+\n.*built 1\n$"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Serving the embedded web build: the lookup order, shared blobs, decompression and types.
 
-#include <gtest/gtest.h>
+#include "shell/assets.hpp"
 
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "context_fixture.hpp"
-#include "shell/assets.hpp"
 
 namespace kelu::shell {
 namespace {
@@ -20,10 +20,10 @@ std::string compress(const std::string& data) {
   std::size_t size = BrotliEncoderMaxCompressedSize(data.size());
   if (size == 0) size = data.size() + 64;
   std::string out(size, '\0');
-  const bool ok = BrotliEncoderCompress(
-      BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-      reinterpret_cast<const std::uint8_t*>(data.data()), &size,
-      reinterpret_cast<std::uint8_t*>(out.data()));
+  const bool ok =
+      BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                            data.size(), reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                            reinterpret_cast<std::uint8_t*>(out.data()));
   EXPECT_TRUE(ok);
   out.resize(size);
   return out;
@@ -38,8 +38,8 @@ class Table {
   }
   void add(std::string_view path, const std::string& blob) {
     paths_.emplace_back(path);
-    entries_.push_back({paths_.back(), reinterpret_cast<const unsigned char*>(blob.data()),
-                        blob.size()});
+    entries_.push_back(
+        {paths_.back(), reinterpret_cast<const unsigned char*>(blob.data()), blob.size()});
   }
   void add_file(std::string_view path, const std::string& content) { add(path, blob(content)); }
   AssetTable table() const { return AssetTable(entries_.data(), entries_.size()); }
@@ -94,7 +94,7 @@ TEST_F(AssetLookup, PathThenHtmlThenFolderIndexThenTheIndexPage) {
       {"/about", "/about.html"},
       {"/docs", "/docs/index.html"},
       {"/docs/", "/docs/index.html"},
-      {"/both", "/both"},  // the path itself wins over both others
+      {"/both", "/both"},       // the path itself wins over both others
       {"/pair", "/pair.html"},  // ".html" wins over the folder index
       {"/logo.png", "/logo.png"},
       {"/logo.png?v=2", "/logo.png"},
@@ -132,8 +132,7 @@ TEST_F(AssetLookup, ContentTypes) {
   EXPECT_EQ(table.serve("/assets/index-BSSk6q7i.css")->content_type, "text/css; charset=utf-8");
   EXPECT_EQ(table.serve("/logo.png")->content_type, "image/png");
   EXPECT_EQ(table.serve("/favicon.ico")->content_type, "image/x-icon");
-  EXPECT_EQ(table.serve("/assets/fonts/PlusJakartaSans-Regular.woff2")->content_type,
-            "font/woff2");
+  EXPECT_EQ(table.serve("/assets/fonts/PlusJakartaSans-Regular.woff2")->content_type, "font/woff2");
   EXPECT_EQ(table.serve("/both")->content_type, "application/octet-stream");
 }
 

@@ -2,6 +2,8 @@
 // program's own commands need no grant, and the file and opener plug-ins keep to their scopes
 // over the folders of this platform.
 
+#include "shell/bridge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "app/scratch.hpp"
 #include "app/store_paths.hpp"
 #include "context_fixture.hpp"
-#include "shell/bridge.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
 
@@ -21,13 +22,14 @@ namespace kelu::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using kelu::test_support::EnvVar;
+using nlohmann::json;
 
 class BridgeCalls : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sub : {"home", "downloads", "documents", "desktop", "tmp", "data", "outside"}) {
+    for (const char* sub :
+         {"home", "downloads", "documents", "desktop", "tmp", "data", "outside"}) {
       fs::create_directories(dir_ / sub);
     }
     auto set = [this](const char* name, const fs::path& value) {
@@ -136,8 +138,8 @@ TEST_F(BridgeCalls, AllowedCommandsAnswer) {
 
 TEST_F(BridgeCalls, ThePageCanListenForTheCloseRequestAndStopAgain) {
   EXPECT_FALSE(host_->has_listeners(close_requested_event));
-  const json args = {{"event", close_requested_event}, {"target", {{"kind", "Any"}}},
-                     {"handler", 7}};
+  const json args = {
+      {"event", close_requested_event}, {"target", {{"kind", "Any"}}}, {"handler", 7}};
   EXPECT_EQ(call("plugin:event|listen", args).value, 7);
   EXPECT_EQ(call("plugin:event|listen", {{"event", close_requested_event}, {"handler", 8}}).value,
             8);

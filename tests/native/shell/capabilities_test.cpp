@@ -1,6 +1,8 @@
 // The capability list as embedded in this build: the allowed commands, the window and origin
 // rule, the four path scopes and the opener's URL scope.
 
+#include "shell/capabilities.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 
 #include "app/scratch.hpp"
 #include "context_fixture.hpp"
-#include "shell/capabilities.hpp"
 
 namespace kelu::shell {
 namespace {
@@ -36,11 +37,28 @@ std::vector<std::string> expected_commands() {
       granted("event", {"emit", "emit_to", "listen", "unlisten"}),
       granted("fs", {"read_text_file", "write_text_file"}),
       granted("image", {"from_bytes", "from_path", "new", "rgba", "size"}),
-      granted("menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled",
-                       "items", "new", "popup", "prepend", "remove", "remove_at",
-                       "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-                       "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked",
-                       "set_enabled", "set_icon", "set_text", "text"}),
+      granted("menu", {"append",
+                       "create_default",
+                       "get",
+                       "insert",
+                       "is_checked",
+                       "is_enabled",
+                       "items",
+                       "new",
+                       "popup",
+                       "prepend",
+                       "remove",
+                       "remove_at",
+                       "set_accelerator",
+                       "set_as_app_menu",
+                       "set_as_help_menu_for_nsapp",
+                       "set_as_window_menu",
+                       "set_as_windows_menu_for_nsapp",
+                       "set_checked",
+                       "set_enabled",
+                       "set_icon",
+                       "set_text",
+                       "text"}),
       granted("opener", {"open_path", "open_url", "reveal_item_in_dir"}),
       granted("path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize",
                        "resolve", "resolve_directory"}),
@@ -51,16 +69,37 @@ std::vector<std::string> expected_commands() {
                        "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                        "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}),
       granted("updater", {"check", "download", "download_and_install", "install"}),
-      granted("webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position",
-                          "webview_size"}),
-      granted("window", {"activity_name", "available_monitors", "close", "current_monitor",
-                         "cursor_position", "get_all_windows", "inner_position", "inner_size",
-                         "internal_toggle_maximize", "is_always_on_top", "is_closable",
-                         "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
-                         "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
-                         "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-                         "outer_size", "primary_monitor", "scale_factor", "scene_identifier",
-                         "theme", "title"}),
+      granted("webview",
+              {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}),
+      granted("window", {"activity_name",
+                         "available_monitors",
+                         "close",
+                         "current_monitor",
+                         "cursor_position",
+                         "get_all_windows",
+                         "inner_position",
+                         "inner_size",
+                         "internal_toggle_maximize",
+                         "is_always_on_top",
+                         "is_closable",
+                         "is_decorated",
+                         "is_enabled",
+                         "is_focused",
+                         "is_fullscreen",
+                         "is_maximizable",
+                         "is_maximized",
+                         "is_minimizable",
+                         "is_minimized",
+                         "is_resizable",
+                         "is_visible",
+                         "monitor_from_point",
+                         "outer_position",
+                         "outer_size",
+                         "primary_monitor",
+                         "scale_factor",
+                         "scene_identifier",
+                         "theme",
+                         "title"}),
   };
   std::vector<std::string> all;
   for (auto& g : groups) all.insert(all.end(), g.begin(), g.end());
@@ -125,20 +164,13 @@ TEST(CapabilityList, OpenerUrlScope) {
     bool allowed;
   };
   const std::vector<Case> cases = {
-      {"mailto:someone@example.com", true},
-      {"tel:+441234", true},
-      {"http://127.0.0.1:8080/x", true},
-      {"https://example.com/path?q=1", true},
-      {"file:///etc/passwd", false},
-      {"file:/etc/passwd", false},
-      {"ftp://example.com/file", false},
-      {"javascript:alert(1)", false},
-      {"data:text/html,hi", false},
-      {"kelu://localhost/index.html", false},
-      {"smb://host/share", false},
-      {" https://example.com", false},
-      {"httpx://example.com", false},
-      {"", false},
+      {"mailto:someone@example.com", true}, {"tel:+441234", true},
+      {"http://127.0.0.1:8080/x", true},    {"https://example.com/path?q=1", true},
+      {"file:///etc/passwd", false},        {"file:/etc/passwd", false},
+      {"ftp://example.com/file", false},    {"javascript:alert(1)", false},
+      {"data:text/html,hi", false},         {"kelu://localhost/index.html", false},
+      {"smb://host/share", false},          {" https://example.com", false},
+      {"httpx://example.com", false},       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(caps().url_allowed(c.url), c.allowed) << c.url;
 }
@@ -181,8 +213,8 @@ class PathScopes : public ::testing::Test {
 
   kelu::test_support::ScratchDir dir_;
   const std::map<std::string, std::string> folders_ = {
-      {"HOME", "home"},       {"DOWNLOAD", "downloads"}, {"DOCUMENT", "documents"},
-      {"DESKTOP", "desktop"}, {"TEMP", "tmp"},           {"APPDATA", "roaming"},
+      {"HOME", "home"},          {"DOWNLOAD", "downloads"}, {"DOCUMENT", "documents"},
+      {"DESKTOP", "desktop"},    {"TEMP", "tmp"},           {"APPDATA", "roaming"},
       {"LOCALAPPDATA", "local"},
   };
 };

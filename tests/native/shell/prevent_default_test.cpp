@@ -1,17 +1,17 @@
 // The browser-shortcut suppression: which inputs each flag set blocks, in which order, and what
 // the generated page script does with real key events (run in node over a tiny fake window).
 
+#include "shell/prevent_default.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/scratch.hpp"
-#include "shell/prevent_default.hpp"
 
 namespace kelu::shell {
 namespace {
@@ -36,9 +36,8 @@ TEST(PreventDefault, TheProgramsFlagsBlockDevToolsDownloadsReloadSourceOpenAndPr
   EXPECT_EQ(identifiers(config.flags),
             (std::vector<std::string>{"keyboard:ctrl+shift+i", "keyboard:ctrl+j", "keyboard:f5",
                                       "keyboard:ctrl+f5", "keyboard:shift+f5", "keyboard:ctrl+r",
-                                      "keyboard:ctrl+shift+r", "keyboard:ctrl+u",
-                                      "keyboard:ctrl+o", "keyboard:ctrl+p",
-                                      "keyboard:ctrl+shift+p"}));
+                                      "keyboard:ctrl+shift+r", "keyboard:ctrl+u", "keyboard:ctrl+o",
+                                      "keyboard:ctrl+p", "keyboard:ctrl+shift+p"}));
   // Positions 2 to 5 are switched off; the other nine keep the web view's defaults.
   const WebviewSettingsOverrides& o = config.overrides;
   EXPECT_EQ(o.builtin_error_page, false);
@@ -73,13 +72,13 @@ TEST(PreventDefault, TheDefaultBlocksAllTenGroupsInTableOrder) {
   EXPECT_FALSE(config.overrides.dev_tools.has_value());
 
   const std::vector<std::string> ids = identifiers(config.flags);
-  EXPECT_EQ(ids, (std::vector<std::string>{
-                     "keyboard:f3", "keyboard:ctrl+f", "keyboard:ctrl+g", "keyboard:ctrl+shift+g",
-                     "keyboard:f7", "keyboard:ctrl+shift+i", "keyboard:ctrl+j",
-                     "keyboard:shift+tab", "keyboard:f5", "keyboard:ctrl+f5", "keyboard:shift+f5",
-                     "keyboard:ctrl+r", "keyboard:ctrl+shift+r", "keyboard:ctrl+u",
-                     "keyboard:ctrl+o", "keyboard:ctrl+p", "keyboard:ctrl+shift+p",
-                     "pointer:contextmenu"}));
+  EXPECT_EQ(ids,
+            (std::vector<std::string>{
+                "keyboard:f3", "keyboard:ctrl+f", "keyboard:ctrl+g", "keyboard:ctrl+shift+g",
+                "keyboard:f7", "keyboard:ctrl+shift+i", "keyboard:ctrl+j", "keyboard:shift+tab",
+                "keyboard:f5", "keyboard:ctrl+f5", "keyboard:shift+f5", "keyboard:ctrl+r",
+                "keyboard:ctrl+shift+r", "keyboard:ctrl+u", "keyboard:ctrl+o", "keyboard:ctrl+p",
+                "keyboard:ctrl+shift+p", "pointer:contextmenu"}));
 
   const std::string script = build_prevent_default_script(config);
   EXPECT_EQ(count(script, "onKey('"), 17u);
@@ -92,10 +91,10 @@ TEST(PreventDefault, TheDefaultBlocksAllTenGroupsInTableOrder) {
 }
 
 TEST(PreventDefault, IdentifiersListModifiersInRankOrderAndTheKeyLowerCased) {
-  EXPECT_EQ((BlockedInput{false, "X", Modifier::shift | Modifier::meta | Modifier::ctrl |
-                                          Modifier::alt}
-                 .identifier()),
-            "keyboard:alt+ctrl+meta+shift+x");
+  EXPECT_EQ(
+      (BlockedInput{false, "X", Modifier::shift | Modifier::meta | Modifier::ctrl | Modifier::alt}
+           .identifier()),
+      "keyboard:alt+ctrl+meta+shift+x");
   EXPECT_EQ((BlockedInput{false, "Tab", Modifier::shift}.identifier()), "keyboard:shift+tab");
   EXPECT_EQ((BlockedInput{false, "F5", 0}.identifier()), "keyboard:f5");
   EXPECT_EQ((BlockedInput{true, "contextmenu", 0}.identifier()), "pointer:contextmenu");
@@ -154,7 +153,7 @@ process.stdout.write(JSON.stringify(out));
 )JS";
 
 json key_event(const Press& p) {
-  return {{"type", "keydown"}, {"key", p.key},       {"altKey", p.alt},
+  return {{"type", "keydown"}, {"key", p.key},      {"altKey", p.alt},
           {"ctrlKey", p.ctrl}, {"metaKey", p.meta}, {"shiftKey", p.shift}};
 }
 
