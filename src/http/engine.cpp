@@ -80,8 +80,8 @@ struct Transfer {
 // Easy handles are kept for reuse: a fresh one allocates its buffers anew on every request.
 std::mutex easy_pool_mutex;
 std::vector<CURL*>& easy_pool() {
-  static std::vector<CURL*> pool;
-  return pool;
+  static auto* pool = new std::vector<CURL*>();  // outlives static destruction, like the engine
+  return *pool;
 }
 constexpr std::size_t easy_pool_limit = 64;
 

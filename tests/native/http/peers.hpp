@@ -53,7 +53,7 @@ inline bool port_open(std::uint16_t port) {
   return ok;
 }
 
-inline bool wait_for_port(std::uint16_t port, int tries = 400) {
+inline bool wait_for_port(std::uint16_t port, int tries = 3000) {  // up to 30 s on a busy machine
   for (int i = 0; i < tries; ++i) {
     if (port_open(port)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
