@@ -114,8 +114,12 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
     webkit_script_message_reply_return_error_message(reply, refusal.c_str());
     return TRUE;
   }
-  app::Args args = message.value("bytes", false) ? app::Args::from_bytes()
-                                                 : app::Args::from_json(message.value("args", nlohmann::json::object()));
+  const auto bytes = message.find("bytes");
+  const bool bytes_payload = bytes != message.end() && bytes->is_boolean() && bytes->get<bool>();
+  const auto args_member = message.find("args");
+  app::Args args = bytes_payload ? app::Args::from_bytes()
+                   : app::Args::from_json(args_member != message.end() ? *args_member
+                                                                       : nlohmann::json::object());
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);
