@@ -179,32 +179,45 @@ int main() {
               "process threads: %d before, %d at peak (the origin runs in another process)\n",
               ok, concurrent, conc_ms, conc_ms / (seq_per * concurrent), threads_before, threads_peak);
 
-  // 3. Cancel latency while the head is awaited.
-  const int cancels = 200;
-  std::vector<double> lat;
-  for (int i = 0; i < cancels; ++i) {
-    std::string id = "cancel-" + std::to_string(i);
-    auto p = std::make_shared<std::promise<kelu::app::Reply>>();
-    auto f = p->get_future();
-    kelu::http::send_http_request(kelu::app::Args::from_json(args_for(origin.url("/hang"), id)),
-                                  [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
-    // Cancel while the head is awaited: once the run is registered and its request is out.
-    for (;;) {
-      auto guard = kelu::http::cancel_registry().mutex.lock();
-      if (kelu::http::cancel_registry().flags.count(id) != 0) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // 3. Cancel latency while the head is awaited: through cancel_http_request (which also wakes
+  // the engine), and with the flag set directly so that only the 25 ms watcher can see it.
+  auto cancel_latencies = [&](bool command) {
+    const int cancels = 100;
+    std::vector<double> lat;
+    for (int i = 0; i < cancels; ++i) {
+      std::string id = std::string(command ? "cancel-" : "poll-") + std::to_string(i);
+      auto p = std::make_shared<std::promise<kelu::app::Reply>>();
+      auto f = p->get_future();
+      kelu::http::send_http_request(kelu::app::Args::from_json(args_for(origin.url("/hang"), id)),
+                                    [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
+      std::shared_ptr<kelu::http::CancelFlag> flag;
+      while (!flag) {
+        {
+          auto guard = kelu::http::cancel_registry().mutex.lock();
+          auto it = kelu::http::cancel_registry().flags.find(id);
+          if (it != kelu::http::cancel_registry().flags.end()) flag = it->second;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5 + (i * 7) % 23));
+      auto tc = clock_type::now();
+      if (command) {
+        kelu::http::cancel_http_request(id);
+      } else {
+        flag->store(true);
+      }
+      auto r = f.get();
+      lat.push_back(ms_since(tc));
+      if (r.ok || r.error != "RequestCancelled") std::printf("   unexpected answer: %s\n", r.error.c_str());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 + (i * 7) % 23));
-    auto tc = clock_type::now();
-    kelu::http::cancel_http_request(id);
-    auto r = f.get();
-    lat.push_back(ms_since(tc));
-    if (r.ok || r.error != "RequestCancelled") std::printf("   unexpected answer: %s\n", r.error.c_str());
-  }
-  std::sort(lat.begin(), lat.end());
-  double p50 = lat[lat.size() / 2], p99 = lat[lat.size() * 99 / 100];
-  std::printf("3. cancel latency: p50 %.1f ms, p99 %.1f ms (goal p99 <= 30 ms; poll period %d ms, ratio p99/period %.2f)\n",
-              p50, p99, kelu::http::cancel_poll_interval_ms, p99 / kelu::http::cancel_poll_interval_ms);
+    std::sort(lat.begin(), lat.end());
+    return std::make_pair(lat[lat.size() / 2], lat[lat.size() * 99 / 100]);
+  };
+  auto [p50, p99] = cancel_latencies(true);
+  auto [w50, w99] = cancel_latencies(false);
+  std::printf("3. cancel latency: p50 %.1f ms, p99 %.1f ms (goal p99 <= 30 ms); watcher alone: p50 %.1f ms, "
+              "p99 %.1f ms (poll period %d ms, ratio p99/period %.2f)\n",
+              p50, p99, w50, w99, kelu::http::cancel_poll_interval_ms, w99 / kelu::http::cancel_poll_interval_ms);
 
   // 4. One 50 MB body, against plain libcurl reading the same body into memory.
   std::string plain_body;

@@ -30,14 +30,18 @@ void send_http_request(app::Args args, app::Responder respond) {
 }
 
 std::optional<std::string> cancel_http_request(const std::string& request_id) {
-  auto& reg = cancel_registry();
-  auto guard = reg.mutex.lock();
-  if (guard.poisoned()) return std::string(registry_poisoned_text);
-  auto it = reg.flags.find(request_id);
-  if (it != reg.flags.end()) {
-    it->second->store(true);
-    wake_engine();  // the watcher would see it within 25 ms anyway
+  bool found = false;
+  {
+    auto& reg = cancel_registry();
+    auto guard = reg.mutex.lock();
+    if (guard.poisoned()) return std::string(registry_poisoned_text);
+    auto it = reg.flags.find(request_id);
+    if (it != reg.flags.end()) {
+      it->second->store(true);
+      found = true;
+    }
   }
+  if (found) wake_engine();  // the watcher would see it within 25 ms anyway
   return std::nullopt;
 }
 

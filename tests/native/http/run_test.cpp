@@ -136,6 +136,19 @@ TEST_F(Run, CancelWhileWaitingForTheHead) {
   EXPECT_EQ(http::cancel_registry().flags.count(args["requestId"]), 0u);
 }
 
+TEST_F(Run, TheWatcherSeesAFlagSetWithoutAWakeUp) {
+  auto args = base_args(origin.url("/hang"));
+  auto f = send_async(args);
+  while (origin.count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  {
+    auto& reg = http::cancel_registry();
+    auto guard = reg.mutex.lock();
+    reg.flags.at(args["requestId"])->store(true);  // no wake-up: only the 25 ms poll can see it
+  }
+  ASSERT_EQ(wait(f), std::future_status::ready);
+  EXPECT_EQ(f.get().error, "RequestCancelled");
+}
+
 TEST_F(Run, CancelDuringTheBodyIsNotNoticed) {
   auto args = base_args(origin.url("/slow-body"));
   auto f = send_async(args);
