@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <atomic>
 #include <thread>
 #include <chrono>
@@ -141,6 +144,55 @@ int main() {
     engine_blocks.push_back(ms_since(t1));
   }
   curl_easy_cleanup(easy);
+
+  // A second baseline with the same two thread hand-overs as the engine (caller -> network
+  // thread -> caller) but nothing else: what is left over is the engine's own cost.
+  std::vector<double> handoff_blocks;
+  {
+    std::mutex m;
+    std::condition_variable cv;
+    std::function<void()> job;
+    bool stop = false;
+    std::thread worker([&] {
+      CURL* e = curl_easy_init();
+      curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
+      curl_easy_setopt(e, CURLOPT_PROXY, "");
+      for (;;) {
+        std::function<void()> j;
+        {
+          std::unique_lock lock(m);
+          cv.wait(lock, [&] { return stop || job; });
+          if (stop) break;
+          j = std::move(job);
+          job = nullptr;
+        }
+        curl_easy_perform(e);
+        j();
+      }
+      curl_easy_cleanup(e);
+    });
+    for (int b = 0; b < n / block; ++b) {
+      auto t = clock_type::now();
+      for (int i = 0; i < block; ++i) {
+        std::promise<void> done;
+        auto f = done.get_future();
+        {
+          std::lock_guard lock(m);
+          job = [&done] { done.set_value(); };
+        }
+        cv.notify_one();
+        f.get();
+      }
+      handoff_blocks.push_back(ms_since(t));
+    }
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    cv.notify_one();
+    worker.join();
+  }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -148,9 +200,13 @@ int main() {
   double plain_ms = 0, engine_ms = 0;
   for (double v : plain_blocks) plain_ms += v;
   for (double v : engine_blocks) engine_ms += v;
+  double handoff_ms = 0;
+  for (double v : handoff_blocks) handoff_ms += v;
   std::printf("1. sequential GETs: %d through send_http_request %.1f ms, plain libcurl with reuse %.1f ms; "
-              "ratio of median blocks %.3f (goal <= 1.15)%s\n",
-              n, engine_ms, plain_ms, median(engine_blocks) / median(plain_blocks), failures ? " FAILURES" : "");
+              "ratio of median blocks %.3f (goal <= 1.15)%s\n"
+              "   against plain libcurl on one other thread (the same two hand-overs): %.1f ms, ratio %.3f\n",
+              n, engine_ms, plain_ms, median(engine_blocks) / median(plain_blocks), failures ? " FAILURES" : "",
+              handoff_ms, median(engine_blocks) / median(handoff_blocks));
 
   // 2. Concurrent sends.
   const int concurrent = 500;
