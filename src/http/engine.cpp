@@ -146,9 +146,15 @@ bool has_header(const std::vector<std::pair<std::string, std::string>>& headers,
 // Characters that libcurl refuses or sends raw, percent-encoded the way a browser would.
 std::string encode_url(std::string_view url) {
   static const char* hex = "0123456789ABCDEF";
-  std::string out;
+  // Only past the authority: the host is libcurl's to convert (international names included).
+  std::size_t from = 0;
+  if (auto scheme_end = url.find("://"); scheme_end != std::string_view::npos) {
+    from = url.find_first_of("/?#", scheme_end + 3);
+    if (from == std::string_view::npos) return std::string(url);
+  }
+  std::string out(url.substr(0, from));
   out.reserve(url.size());
-  for (unsigned char c : url) {
+  for (unsigned char c : url.substr(from)) {
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>') {
       out.push_back('%');
       out.push_back(hex[c >> 4]);

@@ -228,6 +228,12 @@ TEST(Exchange, ResponseShaping) {
   EXPECT_EQ(chunked["sizeBytes"], 5);
 }
 
+TEST(Exchange, UnsafeUrlCharactersAreEncoded) {
+  TestServer server(ok_handler());
+  ASSERT_TRUE(send(base_args(server.url("/a b/caf\xC3\xA9?q=x y&r=\"1\"#frag"))).ok);
+  EXPECT_EQ(server.requests().back().target, "/a%20b/caf%C3%A9?q=x%20y&r=%221%22");
+}
+
 TEST(Exchange, TransportFailuresAreNetworkErrors) {
   std::uint16_t closed = free_port();
   struct Case {
