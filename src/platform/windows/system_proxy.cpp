@@ -1,11 +1,14 @@
 // The per-user Internet Settings of Windows: ProxyEnable, ProxyServer (a literal socket address
 // only) and ProxyOverride.
 
+// The header brings in winsock2.h, which must come before windows.h.
+#include "platform/system_proxy.hpp"
+
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
-
-#include "platform/system_proxy.hpp"
 
 namespace kelu::platform {
 namespace {
