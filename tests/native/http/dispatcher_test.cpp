@@ -1,0 +1,58 @@
+// The engine's commands as the dispatcher of the program hands them over.
+
+#include <gtest/gtest.h>
+
+#include "app/dispatcher.hpp"
+#include "http/peers.hpp"
+#include "http/test_server.hpp"
+
+namespace kelu::test {
+namespace {
+
+std::future<app::Reply> invoke(std::string_view name, nlohmann::json args) {
+  auto promise = std::make_shared<std::promise<app::Reply>>();
+  auto future = promise->get_future();
+  bool taken = app::invoke_handler(name, app::Args::from_json(std::move(args)),
+                                   [promise](app::Reply r) { promise->set_value(std::move(r)); });
+  EXPECT_TRUE(taken) << name;
+  return future;
+}
+
+TEST(Dispatcher, SendAndCancelThroughTheCommandTable) {
+  TestServer server([](const SeenRequest& req, Conn& c) {
+    if (req.target == "/hang") {
+      c.pause(std::chrono::milliseconds(10000));
+      return;
+    }
+    c.write(http_response(201, "Created", {{"Content-Type", "application/json"}}, "{\"id\":7}"));
+  });
+  auto created = invoke("send_http_request", base_args(server.url("/items"), "post")).get();
+  ASSERT_TRUE(created.ok) << created.error;
+  EXPECT_EQ(created.value["status"], 201);
+  EXPECT_EQ(created.value["statusText"], "Created");
+  EXPECT_EQ(created.value["body"], "{\"id\":7}");
+  EXPECT_EQ(created.value["contentType"], "application/json");
+  for (const char* key : {"body", "contentType", "status", "statusText", "timeMs", "sizeBytes", "headers"}) {
+    EXPECT_TRUE(created.value.contains(key)) << key;
+  }
+
+  auto args = base_args(server.url("/hang"));
+  auto pending = invoke("send_http_request", args);
+  while (server.count() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto cancelled = invoke("cancel_http_request", {{"requestId", args["requestId"]}}).get();
+  EXPECT_TRUE(cancelled.ok);
+  EXPECT_TRUE(cancelled.value.is_null());
+  ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(pending.get().error, "RequestCancelled");
+
+  auto missing = invoke("send_http_request", {{"requestId", "x"}, {"method", "GET"}}).get();
+  EXPECT_EQ(missing.error,
+            "invalid args `url` for command `send_http_request`: command send_http_request missing required key url");
+  auto no_id = invoke("cancel_http_request", nlohmann::json::object()).get();
+  EXPECT_EQ(no_id.error,
+            "invalid args `requestId` for command `cancel_http_request`: command cancel_http_request missing required "
+            "key requestId");
+}
+
+}  // namespace
+}  // namespace kelu::test
