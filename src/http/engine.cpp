@@ -249,9 +249,16 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
     // One allocation for a body of known size (bounded, in case the length is a lie).
     t->body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*t->head.content_length, 256u << 20)));
   }
-  if (t->sink && t->sink->on_head && !t->sink->on_head(t->head)) {
-    t->stopped = true;
-    return 0;
+  if (t->sink && t->sink->on_head) {
+    bool go_on = false;
+    try {
+      go_on = t->sink->on_head(t->head);
+    } catch (...) {
+    }
+    if (!go_on) {
+      t->stopped = true;
+      return 0;
+    }
   }
   return len;
 }
@@ -262,7 +269,13 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   if (!t->head_final) return len;  // the body of a redirect
   t->bytes += len;
   if (t->sink && t->sink->on_data) {
-    if (!t->sink->on_data(data, len, t->sink_error)) {
+    bool go_on = false;
+    try {
+      go_on = t->sink->on_data(data, len, t->sink_error);
+    } catch (...) {
+      t->sink_error = "the download sink failed";
+    }
+    if (!go_on) {
       t->sink_failed = true;
       return 0;
     }
@@ -446,7 +459,11 @@ class Engine {
     t->easy = nullptr;
     TransferDone done = std::move(t->done);
     delete t;
-    done(std::move(result));
+    try {
+      done(std::move(result));
+    } catch (...) {
+      // A completion must answer its own failures; the engine thread never stops for one.
+    }
   }
 
   void finish_error(Transfer* t, TransferResult::Kind kind, std::string error, bool in_multi) {
