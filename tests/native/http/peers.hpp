@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,7 @@ class Peer {
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
       ::setpgid(0, 0);
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a test process that dies
       if (std::getenv("KELU_TEST_PEER_LOGS") == nullptr) {
         std::FILE* null = std::fopen("/dev/null", "w");
         if (null) {
