@@ -22,6 +22,10 @@ class Download : public ::testing::Test {
   void SetUp() override {
     downloads_ = make_temp_dir("downloads");
     ::setenv("XDG_DOWNLOAD_DIR", downloads_.string().c_str(), 1);
+    // A proxy in the environment that leads nowhere: downloads must go out directly.
+    ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+    ::setenv("HTTPS_PROXY", "http://127.0.0.1:9", 1);
+    ::setenv("ALL_PROXY", "http://127.0.0.1:9", 1);
     app::set_channel_sink([this](std::uint64_t channel, json message) {
       std::lock_guard lock(mutex_);
       messages_.emplace_back(channel, std::move(message));
