@@ -1,5 +1,9 @@
 #include "http/commands.hpp"
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "app/task_pool.hpp"
 
 #include "http/engine.hpp"
@@ -7,26 +11,42 @@
 #include "http/run.hpp"
 
 namespace kelu::http {
+namespace {
+
+app::Reply to_reply(ExchangeResult r) {
+  if (r.ok) return app::Reply::success(http_response_payload_to_json(std::move(r.payload)));
+  return app::Reply::failure(std::move(r.error));
+}
+
+}  // namespace
 
 void send_http_request(app::Args args, app::Responder respond) {
-  // The task only decodes and starts the run: files are read on the blocking-I/O pool and the
-  // network waits on the engine thread, so no task thread is held by a send.
-  app::spawn([args = std::move(args), respond = std::move(respond)]() mutable {
-    SendHttpRequestArgs decoded;
-    try {
-      decoded = decode_send_http_request_args(args);
-    } catch (const app::ArgError& e) {
-      respond(app::Reply::failure(e.what()));
+  // Decoding and starting the run take microseconds and touch no network: the request goes
+  // straight to the engine thread, which answers from there. A hop through the task pool first
+  // would cost a thread hand-over per send. An answer that is ready before this call returns
+  // (bad arguments, an unusable proxy) still goes out from a task, never inside the dispatch.
+  SendHttpRequestArgs decoded;
+  try {
+    decoded = decode_send_http_request_args(args);
+  } catch (const app::ArgError& e) {
+    app::spawn([respond = std::move(respond), text = std::string(e.what())]() mutable {
+      respond(app::Reply::failure(std::move(text)));
+    });
+    return;
+  }
+  struct Dispatch {
+    std::atomic<bool> returned{false};
+    std::thread::id thread = std::this_thread::get_id();
+  };
+  auto dispatch = std::make_shared<Dispatch>();
+  run_http_request(std::move(decoded), [dispatch, respond = std::move(respond)](ExchangeResult r) mutable {
+    if (!dispatch->returned.load() && std::this_thread::get_id() == dispatch->thread) {
+      app::spawn([respond = std::move(respond), r = std::move(r)]() mutable { respond(to_reply(std::move(r))); });
       return;
     }
-    run_http_request(std::move(decoded), [respond = std::move(respond)](ExchangeResult r) {
-      if (r.ok) {
-        respond(app::Reply::success(http_response_payload_to_json(std::move(r.payload))));
-      } else {
-        respond(app::Reply::failure(std::move(r.error)));
-      }
-    });
+    respond(to_reply(std::move(r)));
   });
+  dispatch->returned.store(true);
 }
 
 std::optional<std::string> cancel_http_request(const std::string& request_id) {

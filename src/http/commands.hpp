@@ -9,8 +9,9 @@
 
 namespace kelu::http {
 
-// Returns at once; decodes `args` when the task starts and answers through `respond`
-// (an HttpResponsePayload or one error text).
+// Returns at once, before any network work: decodes `args` and hands the request to the
+// engine; answers through `respond` (an HttpResponsePayload or one error text), never inside
+// this call.
 void send_http_request(app::Args args, app::Responder respond);
 // Error text ("Cancel registry lock poisoned"), or nullopt.
 std::optional<std::string> cancel_http_request(const std::string& request_id);

@@ -17,7 +17,8 @@ namespace kelu::http {
 inline constexpr const char* registry_poisoned_text = "Cancel registry lock poisoned";
 inline constexpr int client_ip_cache_ttl_secs = 60;
 
-// `done` runs once, on a task thread or the engine thread; it must not block.
+// `done` runs once, on a task thread, the engine thread or (when the request fails before it
+// is handed over) the calling thread; it must not block.
 void run_http_request(SendHttpRequestArgs args, ExchangeDone done);
 
 // The process-wide cancel registry.
