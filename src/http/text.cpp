@@ -2,74 +2,14 @@
 
 #include <cstdint>
 
+#include "app/utf8.hpp"
+
 namespace kelu::http {
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
-
-// Decodes one code point at `i`; returns its length, or 0 with `bad` set to the length of the
-// maximal malformed subpart.
-std::size_t decode_one(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& bad) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  std::size_t need;
-  std::uint32_t value;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-    value = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    value = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    value = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    bad = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) {
-      bad = k;
-      return 0;
-    }
-    unsigned char t = b(i + k);
-    unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (t < l || t > h) {
-      bad = k;
-      return 0;
-    }
-    value = (value << 6) | (t & 0x3F);
-  }
-  cp = value;
-  return need + 1;
-}
+using app::append_utf8;
+using app::decode_utf8;
+constexpr std::string_view replacement = app::utf8_replacement;
 
 bool is_unicode_space(std::uint32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -106,48 +46,11 @@ std::string decode_utf16(std::string_view bytes, bool little) {
 
 }  // namespace
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    // Fast path over plain ASCII runs.
-    std::size_t j = i;
-    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
-    if (j > i) {
-      out.append(s.substr(i, j - i));
-      i = j;
-      continue;
-    }
-    std::uint32_t cp = 0;
-    std::size_t bad = 0;
-    std::size_t len = decode_one(s, i, cp, bad);
-    if (len == 0) {
-      out.append(replacement);
-      i += bad;
-    } else {
-      out.append(s.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
+std::string utf8_lossy(std::string_view bytes) { return app::to_valid_utf8(bytes); }
 
 std::string utf8_lossy(std::string&& bytes) {
-  std::string_view s = bytes;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::uint32_t cp = 0;
-    std::size_t bad = 0;
-    std::size_t len = decode_one(s, i, cp, bad);
-    if (len == 0) return utf8_lossy(s);
-    i += len;
-  }
-  return std::move(bytes);
+  if (app::is_valid_utf8(bytes)) return std::move(bytes);
+  return app::to_valid_utf8(bytes);
 }
 
 std::string trim_unicode(std::string_view text) {
@@ -155,7 +58,7 @@ std::string trim_unicode(std::string_view text) {
   while (start < text.size()) {
     std::uint32_t cp = 0;
     std::size_t bad = 0;
-    std::size_t len = decode_one(text, start, cp, bad);
+    std::size_t len = decode_utf8(text, start, cp, bad);
     if (len == 0 || !is_unicode_space(cp)) break;
     start += len;
   }
@@ -166,7 +69,7 @@ std::string trim_unicode(std::string_view text) {
     while (k > start && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) --k;
     std::uint32_t cp = 0;
     std::size_t bad = 0;
-    std::size_t len = decode_one(text, k, cp, bad);
+    std::size_t len = decode_utf8(text, k, cp, bad);
     if (len == 0 || k + len != end || !is_unicode_space(cp)) break;
     end = k;
   }

@@ -9,70 +9,14 @@ namespace kelu::response_display {
 
 namespace {
 
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+using app::append_utf8;
+constexpr std::string_view replacement_character = app::utf8_replacement;
 
 // The length of the well-formed UTF-8 sequence at `i`, or 0 with `bad` set to the length of
-// the maximal ill-formed subpart there (Unicode, table 3-7).
+// the maximal ill-formed subpart there.
 std::size_t well_formed_length(std::string_view s, std::size_t i, std::size_t& bad) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return 1;
-  std::size_t need = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 == 0xE0) {
-    need = 2;
-    lo = 0xA0;
-  } else if ((b0 >= 0xE1 && b0 <= 0xEC) || b0 == 0xEE || b0 == 0xEF) {
-    need = 2;
-  } else if (b0 == 0xED) {  // no encoded surrogates
-    need = 2;
-    hi = 0x9F;
-  } else if (b0 == 0xF0) {
-    need = 3;
-    lo = 0x90;
-  } else if (b0 >= 0xF1 && b0 <= 0xF3) {
-    need = 3;
-  } else if (b0 == 0xF4) {
-    need = 3;
-    hi = 0x8F;
-  } else {
-    bad = 1;
-    return 0;
-  }
-  for (std::size_t j = 1; j <= need; ++j) {
-    if (i + j >= s.size()) {
-      bad = j;
-      return 0;
-    }
-    const auto b = static_cast<unsigned char>(s[i + j]);
-    const unsigned char l = j == 1 ? lo : 0x80;
-    const unsigned char h = j == 1 ? hi : 0xBF;
-    if (b < l || b > h) {
-      bad = j;
-      return 0;
-    }
-  }
-  return need + 1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  std::uint32_t cp = 0;
+  return app::decode_utf8(s, i, cp, bad);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -112,40 +56,6 @@ bool is_underflow(std::string_view number) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t bad = 0;
-    const std::size_t n = well_formed_length(text, i, bad);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string to_valid_utf8(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 8);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t bad = 0;
-    const std::size_t n = well_formed_length(text, i, bad);
-    if (n == 0) {
-      out.append(replacement_character);
-      i += bad;
-    } else {
-      out.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
 
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return text.size();

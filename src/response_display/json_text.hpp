@@ -10,13 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/utf8.hpp"
+
 namespace kelu::response_display {
 
 // --- UTF-8 ---------------------------------------------------------------------------------
 
-bool is_valid_utf8(std::string_view text);
-// Each ill-formed sequence (encoded surrogates included) becomes one U+FFFD.
-std::string to_valid_utf8(std::string_view text);
+// The shared validator and repair: to_valid_utf8 turns each ill-formed sequence (encoded
+// surrogates included) into one U+FFFD.
+using app::is_valid_utf8;
+using app::to_valid_utf8;
 // The longest prefix of at most `max_bytes` bytes that does not split a character of the
 // (valid UTF-8) text.
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes);
