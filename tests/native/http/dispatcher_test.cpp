@@ -54,5 +54,37 @@ TEST(Dispatcher, SendAndCancelThroughTheCommandTable) {
             "key requestId");
 }
 
+// Answers that are known before anything is sent still arrive after the dispatch has returned,
+// from another thread.
+TEST(Dispatcher, EarlyFailuresAreNeverAnsweredInsideTheDispatch) {
+  auto with = [](nlohmann::json args, const char* key, nlohmann::json value) {
+    args[key] = std::move(value);
+    return args;
+  };
+  nlohmann::json no_url = base_args("http://127.0.0.1:9/");
+  no_url.erase("url");
+  const struct {
+    nlohmann::json args;
+    std::string error_start;
+  } cases[] = {
+      {no_url, "invalid args `url` for command `send_http_request`"},
+      {base_args("ftp://127.0.0.1/file"), "NetworkError: URL scheme is not allowed"},
+      {with(base_args("http://example.invalid/"), "customProxyUrl", "ftp://127.0.0.1:1"),
+       "Unsupported proxy scheme 'ftp'"},
+  };
+  for (const auto& c : cases) {
+    auto promise = std::make_shared<std::promise<std::pair<app::Reply, std::thread::id>>>();
+    auto future = promise->get_future();
+    bool taken = app::invoke_handler("send_http_request", app::Args::from_json(c.args), [promise](app::Reply r) {
+      promise->set_value({std::move(r), std::this_thread::get_id()});
+    });
+    ASSERT_TRUE(taken);
+    auto [reply, thread] = future.get();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error.rfind(c.error_start, 0), 0u) << reply.error;
+    EXPECT_NE(thread, std::this_thread::get_id()) << c.error_start;
+  }
+}
+
 }  // namespace
 }  // namespace kelu::test
