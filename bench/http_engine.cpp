@@ -133,17 +133,43 @@ int main() {
   // Warm both paths up (connections, engine thread).
   for (int i = 0; i < 50; ++i) send_wait(args_for(url, "warm"));
 
-  // 1. Sequential GETs, in alternating blocks so that both paths see the same machine load;
-  // the ratio is that of the median block times.
+  // 1. Sequential GETs, in alternating blocks so that every path sees the same machine load;
+  // the ratio is that of the median block times. A second baseline has the same two thread
+  // hand-overs as the engine (caller -> network thread -> caller) but nothing else: what is
+  // left over against it is the engine's own cost.
   const int n = 2000, block = 100;
   curl_slist* same_headers = engine_like_headers();
-  CURL* easy = curl_easy_init();
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, same_headers);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_perform(easy);
-  std::vector<double> plain_blocks, engine_blocks;
+  auto plain_handle = [&] {
+    CURL* e = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, same_headers);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_perform(e);  // the connection is open before the first block
+    return e;
+  };
+  CURL* easy = plain_handle();
+  std::mutex m;
+  std::condition_variable cv;
+  std::function<void()> job;
+  bool stop = false;
+  std::thread worker([&] {
+    CURL* e = plain_handle();
+    for (;;) {
+      std::function<void()> j;
+      {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return stop || job; });
+        if (stop) break;
+        j = std::move(job);
+        job = nullptr;
+      }
+      curl_easy_perform(e);
+      j();
+    }
+    curl_easy_cleanup(e);
+  });
+  std::vector<double> plain_blocks, engine_blocks, handoff_blocks;
   int failures = 0;
   for (int b = 0; b < n / block; ++b) {
     auto t0 = clock_type::now();
@@ -155,58 +181,26 @@ int main() {
     auto t1 = clock_type::now();
     for (auto& a : prepared) failures += send_wait(std::move(a)).ok ? 0 : 1;
     engine_blocks.push_back(ms_since(t1));
+    auto th = clock_type::now();
+    for (int i = 0; i < block; ++i) {
+      std::promise<void> done;
+      auto f = done.get_future();
+      {
+        std::lock_guard lock(m);
+        job = [&done] { done.set_value(); };
+      }
+      cv.notify_one();
+      f.get();
+    }
+    handoff_blocks.push_back(ms_since(th));
   }
   curl_easy_cleanup(easy);
-
-  // A second baseline with the same two thread hand-overs as the engine (caller -> network
-  // thread -> caller) but nothing else: what is left over is the engine's own cost.
-  std::vector<double> handoff_blocks;
   {
-    std::mutex m;
-    std::condition_variable cv;
-    std::function<void()> job;
-    bool stop = false;
-    std::thread worker([&] {
-      CURL* e = curl_easy_init();
-      curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(e, CURLOPT_HTTPHEADER, same_headers);
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, discard);
-      curl_easy_setopt(e, CURLOPT_PROXY, "");
-      for (;;) {
-        std::function<void()> j;
-        {
-          std::unique_lock lock(m);
-          cv.wait(lock, [&] { return stop || job; });
-          if (stop) break;
-          j = std::move(job);
-          job = nullptr;
-        }
-        curl_easy_perform(e);
-        j();
-      }
-      curl_easy_cleanup(e);
-    });
-    for (int b = 0; b < n / block; ++b) {
-      auto t = clock_type::now();
-      for (int i = 0; i < block; ++i) {
-        std::promise<void> done;
-        auto f = done.get_future();
-        {
-          std::lock_guard lock(m);
-          job = [&done] { done.set_value(); };
-        }
-        cv.notify_one();
-        f.get();
-      }
-      handoff_blocks.push_back(ms_since(t));
-    }
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    cv.notify_one();
-    worker.join();
+    std::lock_guard lock(m);
+    stop = true;
   }
+  cv.notify_one();
+  worker.join();
   curl_slist_free_all(same_headers);
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
