@@ -3,7 +3,7 @@
 import { toClientBodyType, toServerBodyType } from './bodyType';
 import { normalizeMethod } from './methods';
 import { readRequestBody, writeRequestBody } from './requestBody';
-import { storedBodyType } from './requestModel';
+import { createBlankRequest, storedBodyType } from './requestModel';
 import { readKeyValueRows, writeKeyValueRows } from './rows';
 import { responseToStored } from './storedResponse';
 import type { ExamplePayload, ExampleRecord, RequestModel, StoredResponseInfo } from './types';
@@ -16,18 +16,12 @@ function nonEmptyText(value: unknown): string | undefined {
 /** The placeholder model of an example tab, shown until the example's detail has loaded. */
 export function exampleStubRequest(example: ExampleRecord, requestMethod?: string, requestUrl?: string): RequestModel {
   return {
+    ...createBlankRequest(
+      storedText(example.name),
+      normalizeMethod(nonEmptyText(example.method) ?? requestMethod),
+    ),
     id: `ex:${storedText(example.id)}`,
-    type: 'request',
-    name: storedText(example.name),
-    method: normalizeMethod(nonEmptyText(example.method) ?? requestMethod),
     url: nonEmptyText(example.url) ?? nonEmptyText(requestUrl) ?? '',
-    params: [],
-    headers: [],
-    body: '',
-    bodyFields: [],
-    bodyType: 'none',
-    authType: 'none',
-    authToken: '',
   };
 }
 
