@@ -214,6 +214,14 @@ export class LocalCloud {
     send(res, reply, fault?.truncate === true);
   }
 
+  private clearFaults(): void {
+    this.faults.rest = [];
+    this.faults.authStatus = null;
+    this.rest.revokedTokens.clear();
+    this.realtime.faults.noPong = false;
+    this.realtime.faults.refuse = false;
+  }
+
   private takeFault(method: string, path: string): RestFault | undefined {
     const f = this.faults.rest.find((x) => (!x.method || x.method === method) && x.path.test(path));
     if (!f) return undefined;
@@ -280,11 +288,7 @@ export class LocalCloud {
         return reply(this.store.data);
       case 'POST /reset':
         this.store.reset();
-        this.faults.rest = [];
-        this.faults.authStatus = null;
-        this.rest.revokedTokens.clear();
-        this.realtime.faults.noPong = false;
-        this.realtime.faults.refuse = false;
+        this.clearFaults();
         return reply({ ok: true });
       case 'POST /users': {
         const mobile = String(b.mobile ?? '').trim();
@@ -321,11 +325,7 @@ export class LocalCloud {
         if ('authStatus' in b) this.faults.authStatus = typeof b.authStatus === 'number' ? b.authStatus : null;
         return reply({ ok: true });
       case 'DELETE /faults':
-        this.faults.rest = [];
-        this.faults.authStatus = null;
-        this.rest.revokedTokens.clear();
-        this.realtime.faults.noPong = false;
-        this.realtime.faults.refuse = false;
+        this.clearFaults();
         return reply({ ok: true });
       case 'POST /socket/drop':
         return reply({ dropped: this.realtime.dropAll() });
