@@ -124,7 +124,9 @@ describe('sign-in and tokens', () => {
       const again = await post({ mobile: '09121234567', step: 2, code });
       assert.equal(again.status, 422, 'a code is used once');
       const token = good.body.data.token as string;
-      const info = await fetch(`http://127.0.0.1:${p.port}/api/users/userInfo`, { headers: { Authorization: `Bearer ${token}` } });
+      const info = await fetch(`http://127.0.0.1:${p.port}/api/users/userInfo`, {
+        headers: { Authorization: `Bearer ${token}` },
+      });
       assert.equal(((await info.json()) as any).data.mobile, '09121234567');
     } finally {
       await own.close();
@@ -132,7 +134,11 @@ describe('sign-in and tokens', () => {
   });
 
   it('answers 401 on every endpoint for a missing, unknown or revoked token', async () => {
-    for (const [m, path] of [['GET', '/workspaces'], ['POST', '/folder/1/requests'], ['GET', '/nothing/here']]) {
+    for (const [m, path] of [
+      ['GET', '/workspaces'],
+      ['POST', '/folder/1/requests'],
+      ['GET', '/nothing/here'],
+    ]) {
       assert.equal((await call(m, path)).status, 401);
       assert.equal((await call(m, path, 'bogus')).status, 401);
     }
@@ -169,15 +175,26 @@ describe('REST', () => {
     const pid = tree.projects.find((p: { name: string }) => p.name === 'P').id;
     const folder = (await call('POST', `/project/${pid}/folders`, token, { name: 'F' })).body.data;
     const child = (await call('POST', `/folder/${folder.id}/children`, token, { name: 'C' })).body.data;
-    const r1 = (await call('POST', `/folder/${child.id}/requests`, token, { name: 'R1', method: 'get', url: 'http://x/{{id}}' })).body.data;
+    const r1 = (
+      await call('POST', `/folder/${child.id}/requests`, token, { name: 'R1', method: 'get', url: 'http://x/{{id}}' })
+    ).body.data;
     const r2 = (await call('POST', `/folder/${child.id}/requests`, token, { name: 'R2' })).body.data;
     await call('PATCH', `/folder/${child.id}/requests/reorder`, token, { order: [r2.id, r1.id] });
-    const ex = (await call('POST', `/request/${r1.id}/examples`, token, { name: 'E', response: '{}', response_info: '{"status":201}' })).body.data;
+    const ex = (
+      await call('POST', `/request/${r1.id}/examples`, token, {
+        name: 'E',
+        response: '{}',
+        response_info: '{"status":201}',
+      })
+    ).body.data;
     assert.equal(ex.status, '201');
     tree = (await call('GET', `/workspaces/${wid}`, token)).body.data;
     const p = tree.projects.find((x: { id: number }) => x.id === pid);
     const c = p.folders[0].children[0];
-    assert.deepEqual(c.requests.map((r: { name: string }) => r.name), ['R2', 'R1']);
+    assert.deepEqual(
+      c.requests.map((r: { name: string }) => r.name),
+      ['R2', 'R1'],
+    );
     assert.equal(c.requests[1].method, 'GET');
     assert.equal(c.requests[1].examples[0].name, 'E');
     const bad = await call('POST', `/project/${pid}/folders`, token, { name: '  ' });
@@ -220,7 +237,15 @@ describe('REST', () => {
                 header: [{ key: 'X-A', value: 'b', disabled: true }],
                 auth: { type: 'bearer', bearer: [{ key: 'token', value: 't0k' }] },
               },
-              response: [{ name: 'OK', code: 200, status: 'OK', header: [{ key: 'Content-Type', value: 'application/json' }], body: '[]' }],
+              response: [
+                {
+                  name: 'OK',
+                  code: 200,
+                  status: 'OK',
+                  header: [{ key: 'Content-Type', value: 'application/json' }],
+                  body: '[]',
+                },
+              ],
             },
           ],
         },
@@ -247,7 +272,13 @@ describe('REST', () => {
     const token = await member('09120000007');
     await fetch(`${control}/faults/rest`, {
       method: 'POST',
-      body: JSON.stringify({ method: 'GET', path: '^/workspaces$', status: 500, body: { status: false, message: 'Boom' }, times: 1 }),
+      body: JSON.stringify({
+        method: 'GET',
+        path: '^/workspaces$',
+        status: 500,
+        body: { status: false, message: 'Boom' },
+        times: 1,
+      }),
     });
     const failed = await call('GET', '/workspaces', token);
     assert.equal(failed.status, 500);
@@ -270,7 +301,8 @@ describe('live sync', () => {
     const peer = new Peer();
     const socketId = await peer.socketId();
     const channel = `private-workspace.${wid}`;
-    const auth = (await call('POST', '/broadcasting/auth', token, { socket_id: socketId, channel_name: channel })).body.auth;
+    const auth = (await call('POST', '/broadcasting/auth', token, { socket_id: socketId, channel_name: channel })).body
+      .auth;
     peer.send('pusher:subscribe', { channel, auth: `${auth.slice(0, -1)}${auth.endsWith('0') ? '1' : '0'}` });
     await peer.next('pusher:subscription_error');
     peer.send('pusher:subscribe', { channel: `private-workspace.${wid + 1}`, auth });
@@ -279,8 +311,14 @@ describe('live sync', () => {
     const ok = await peer.next('pusher_internal:subscription_succeeded');
     assert.equal(ok.channel, channel);
     const outsider = await member('09120000009');
-    assert.equal((await call('POST', '/broadcasting/auth', outsider, { socket_id: socketId, channel_name: channel })).status, 403);
-    assert.equal((await call('POST', '/broadcasting/auth', undefined, { socket_id: socketId, channel_name: channel })).status, 401);
+    assert.equal(
+      (await call('POST', '/broadcasting/auth', outsider, { socket_id: socketId, channel_name: channel })).status,
+      403,
+    );
+    assert.equal(
+      (await call('POST', '/broadcasting/auth', undefined, { socket_id: socketId, channel_name: channel })).status,
+      401,
+    );
     peer.close();
   });
 
@@ -293,7 +331,10 @@ describe('live sync', () => {
     peer.send('pusher:ping', {});
     peer.send('pusher:unsubscribe', { channel: 'none' });
     // A marker emitted after the ping shows that the ping went unanswered.
-    await fetch(`${control}/emit`, { method: 'POST', body: JSON.stringify({ channel: 'public-marker', event: 'x', payload: {} }) });
+    await fetch(`${control}/emit`, {
+      method: 'POST',
+      body: JSON.stringify({ channel: 'public-marker', event: 'x', payload: {} }),
+    });
     peer.send('pusher:subscribe', { channel: 'public-marker' });
     await peer.next('pusher_internal:subscription_succeeded');
     assert.equal(peer.frames.filter((f) => f.event === 'pusher:pong').length, 0);
@@ -327,7 +368,8 @@ describe('live sync', () => {
 });
 
 describe('faults', () => {
-  const post = (path: string, body: unknown) => fetch(`${control}${path}`, { method: 'POST', body: JSON.stringify(body) });
+  const post = (path: string, body: unknown) =>
+    fetch(`${control}${path}`, { method: 'POST', body: JSON.stringify(body) });
 
   it('answers channel authorisation with an injected status, then normally again', async () => {
     const token = await member('09120000011');

@@ -23,7 +23,16 @@ const num = (v: string | undefined, d: number) => (v !== undefined && v !== '' ?
 function currentRelease(): Record<string, unknown>[] {
   try {
     const app = JSON.parse(readFileSync(resolve(here, '../config/app.json'), 'utf8'));
-    return [{ version: String(app.version), status: 'latest', windows_url: '', mac_url: '', linux_url: '', description: 'Current release.' }];
+    return [
+      {
+        version: String(app.version),
+        status: 'latest',
+        windows_url: '',
+        mac_url: '',
+        linux_url: '',
+        description: 'Current release.',
+      },
+    ];
   } catch {
     return [];
   }

@@ -11,17 +11,35 @@ const isObj = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !
 const text = (v: unknown): string => (typeof v === 'string' ? v : v === undefined || v === null ? '' : String(v));
 const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 
-type Row = { key: string; value: string; disabled: boolean; order: number; status: 1 | 0; type?: string; description?: string };
+type Row = {
+  key: string;
+  value: string;
+  disabled: boolean;
+  order: number;
+  status: 1 | 0;
+  type?: string;
+  description?: string;
+};
 
 function rows(items: unknown[], withType = false): string {
   const out: Row[] = [];
   for (const it of items) {
     if (!isObj(it)) continue;
     const disabled = it.disabled === true;
-    const row: Row = { key: text(it.key), value: text(it.value), disabled, order: out.length + 1, status: disabled ? 0 : 1 };
+    const row: Row = {
+      key: text(it.key),
+      value: text(it.value),
+      disabled,
+      order: out.length + 1,
+      status: disabled ? 0 : 1,
+    };
     if (withType) {
       row.type = it.type === 'file' ? 'file' : 'text';
-      if (row.type === 'file') row.value = text(Array.isArray(it.src) ? it.src[0] : it.src).split(/[\\/]/).pop() ?? '';
+      if (row.type === 'file')
+        row.value =
+          text(Array.isArray(it.src) ? it.src[0] : it.src)
+            .split(/[\\/]/)
+            .pop() ?? '';
     }
     const d = isObj(it.description) ? it.description.content : it.description;
     if (typeof d === 'string' && d !== '') row.description = d;
@@ -59,7 +77,11 @@ function authOf(a: unknown): Pick<RequestRow, 'auth_type' | 'auth' | 'auth_send'
         auth_send: 'header',
       };
     case 'apikey':
-      return { auth_type: 'api_key', auth: JSON.stringify({ key: kv(a.apikey, 'key'), value: kv(a.apikey, 'value') }), auth_send: 'header' };
+      return {
+        auth_type: 'api_key',
+        auth: JSON.stringify({ key: kv(a.apikey, 'key'), value: kv(a.apikey, 'value') }),
+        auth_send: 'header',
+      };
     default:
       return { auth_type: '', auth: '', auth_send: '' };
   }
@@ -104,7 +126,12 @@ export function collectionToProject(store: Store, workspaceId: number, doc: Obj)
   d.projects.push(project);
   for (const v of list(doc.variable)) {
     if (isObj(v) && text(v.key) !== '') {
-      d.environments.push({ id: store.nextId('environment'), project_id: project.id, name: text(v.key), value: text(v.value) });
+      d.environments.push({
+        id: store.nextId('environment'),
+        project_id: project.id,
+        name: text(v.key),
+        value: text(v.value),
+      });
     }
   }
   let rootFolder: Folder | null = null;
@@ -112,7 +139,12 @@ export function collectionToProject(store: Store, workspaceId: number, doc: Obj)
     for (const it of items) {
       if (!isObj(it)) continue;
       if (Array.isArray(it.item)) {
-        const f: Folder = { id: store.nextId('folder'), project_id: project.id, parent_id: parent?.id ?? null, name: text(it.name) || 'Folder' };
+        const f: Folder = {
+          id: store.nextId('folder'),
+          project_id: project.id,
+          parent_id: parent?.id ?? null,
+          name: text(it.name) || 'Folder',
+        };
         d.folders.push(f);
         addItems(it.item, f, it.auth ?? auth);
         continue;
@@ -129,7 +161,13 @@ export function collectionToProject(store: Store, workspaceId: number, doc: Obj)
       }
       const req = isObj(it.request) ? it.request : { url: it.request };
       const order = d.requests.filter((x) => x.folder_id === folder.id).length + 1;
-      const row: RequestRow = { id: store.nextId('request'), folder_id: folder.id, order, name: text(it.name) || 'Request', ...requestFields(req, auth) };
+      const row: RequestRow = {
+        id: store.nextId('request'),
+        folder_id: folder.id,
+        order,
+        name: text(it.name) || 'Request',
+        ...requestFields(req, auth),
+      };
       d.requests.push(row);
       for (const resp of list(it.response)) {
         if (!isObj(resp)) continue;
@@ -195,7 +233,9 @@ function toPmRows(t: string, withType = false) {
   });
 }
 
-function toPmRequest(r: Pick<RequestRow, 'method' | 'url' | 'params' | 'headers' | 'body_type' | 'body' | 'auth_type' | 'auth'>): Obj {
+function toPmRequest(
+  r: Pick<RequestRow, 'method' | 'url' | 'params' | 'headers' | 'body_type' | 'body' | 'auth_type' | 'auth'>,
+): Obj {
   const out: Obj = { method: r.method, header: toPmRows(r.headers), url: { raw: r.url, query: toPmRows(r.params) } };
   if (r.body_type === 'json') out.body = { mode: 'raw', raw: r.body, options: { raw: { language: 'json' } } };
   else if (r.body_type === 'multipart_form') out.body = { mode: 'formdata', formdata: toPmRows(r.body, true) };
@@ -203,8 +243,10 @@ function toPmRequest(r: Pick<RequestRow, 'method' | 'url' | 'params' | 'headers'
   const a = parseObj(r.auth);
   const pair = (k: string, v: unknown) => ({ key: k, value: text(v), type: 'string' });
   if (r.auth_type === 'bearer_token') out.auth = { type: 'bearer', bearer: [pair('token', a.token)] };
-  else if (r.auth_type === 'basic_auth') out.auth = { type: 'basic', basic: [pair('username', a.username), pair('password', a.password)] };
-  else if (r.auth_type === 'api_key') out.auth = { type: 'apikey', apikey: [pair('key', a.key), pair('value', a.value)] };
+  else if (r.auth_type === 'basic_auth')
+    out.auth = { type: 'basic', basic: [pair('username', a.username), pair('password', a.password)] };
+  else if (r.auth_type === 'api_key')
+    out.auth = { type: 'apikey', apikey: [pair('key', a.key), pair('value', a.value)] };
   return out;
 }
 

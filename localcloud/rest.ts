@@ -64,7 +64,8 @@ export function failReply(status: number, message: string, errors?: Record<strin
 function requiredName(body: Record<string, unknown>, field = 'name'): string {
   const v = body[field];
   const text = typeof v === 'string' ? v.trim() : typeof v === 'number' ? String(v) : '';
-  if (text === '') throw new Fail(422, `The ${field} field is required.`, { [field]: [`The ${field} field is required.`] });
+  if (text === '')
+    throw new Fail(422, `The ${field} field is required.`, { [field]: [`The ${field} field is required.`] });
   if (text.length > 255) {
     throw new Fail(422, `The ${field} may not be greater than 255 characters.`, {
       [field]: [`The ${field} may not be greater than 255 characters.`],
@@ -80,7 +81,10 @@ function textField(v: unknown): string {
 }
 
 function slugify(name: string, id: number): string {
-  const base = name.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
+  const base = name
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-+|-+$/g, '');
   return `${base || 'workspace'}-${id}`;
 }
 
@@ -91,8 +95,29 @@ function idOf(v: unknown): number | null | undefined {
   return Number.isInteger(n) && n > 0 ? n : undefined;
 }
 
-const REQUEST_FIELDS = ['name', 'method', 'url', 'params', 'headers', 'body_type', 'body', 'auth_type', 'auth', 'auth_send'] as const;
-const EXAMPLE_FIELDS = ['name', 'method', 'url', 'params', 'headers', 'body_type', 'body', 'response', 'response_info'] as const;
+const REQUEST_FIELDS = [
+  'name',
+  'method',
+  'url',
+  'params',
+  'headers',
+  'body_type',
+  'body',
+  'auth_type',
+  'auth',
+  'auth_send',
+] as const;
+const EXAMPLE_FIELDS = [
+  'name',
+  'method',
+  'url',
+  'params',
+  'headers',
+  'body_type',
+  'body',
+  'response',
+  'response_info',
+] as const;
 
 function statusFromInfo(info: string): string {
   try {
@@ -197,7 +222,11 @@ export class Rest {
   // ---- routing ----------------------------------------------------------------------------
 
   private readonly routes: [string, RegExp, (c: Ctx) => Reply][] = [
-    ['GET', /^\/userInfo$/, (c) => ok({ id: c.user.id, name: c.user.name, mobile: c.user.mobile, email: c.user.email })],
+    [
+      'GET',
+      /^\/userInfo$/,
+      (c) => ok({ id: c.user.id, name: c.user.name, mobile: c.user.mobile, email: c.user.email }),
+    ],
     ['GET', /^\/workspaces$/, (c) => this.listWorkspaces(c)],
     ['POST', /^\/workspaces$/, (c) => this.createWorkspace(c)],
     ['GET', /^\/workspaces\/(\d+)$/, (c) => ok(workspaceTree(this.d, this.workspace(c.user, c.p[0])))],
@@ -212,10 +241,14 @@ export class Rest {
     ['PATCH', /^\/project\/(\d+)\/folders\/(\d+)$/, (c) => this.updateFolder(c, c.p[1])],
     ['DELETE', /^\/project\/(\d+)\/folders\/(\d+)$/, (c) => this.deleteFolder(c, c.p[1])],
     ['POST', /^\/project\/(\d+)\/folders\/(\d+)\/duplicate$/, (c) => this.duplicateFolder(c, c.p[1])],
-    ['POST', /^\/folder\/(\d+)\/children$/, (c) => {
-      const at = this.folder(c.user, c.p[0]);
-      return this.createFolder(c, at.project, at.folder.id);
-    }],
+    [
+      'POST',
+      /^\/folder\/(\d+)\/children$/,
+      (c) => {
+        const at = this.folder(c.user, c.p[0]);
+        return this.createFolder(c, at.project, at.folder.id);
+      },
+    ],
     ['PATCH', /^\/folder\/(\d+)\/children\/(\d+)$/, (c) => this.updateFolder(c, c.p[1])],
     ['DELETE', /^\/folder\/(\d+)\/children\/(\d+)$/, (c) => this.deleteFolder(c, c.p[1])],
     ['POST', /^\/folder\/(\d+)\/children\/(\d+)\/duplicate$/, (c) => this.duplicateFolder(c, c.p[1])],
@@ -255,7 +288,10 @@ export class Rest {
         matchedPath = true;
         if (m !== method) continue;
         if (!user) return failReply(401, 'Unauthenticated.');
-        const body = typeof rawBody === 'object' && rawBody !== null && !Array.isArray(rawBody) ? (rawBody as Record<string, unknown>) : {};
+        const body =
+          typeof rawBody === 'object' && rawBody !== null && !Array.isArray(rawBody)
+            ? (rawBody as Record<string, unknown>)
+            : {};
         return fn({ method, path, p: hit.slice(1).map(Number), body, rawBody, user, token });
       }
       if (!user) return failReply(401, 'Unauthenticated.');
@@ -302,7 +338,10 @@ export class Rest {
       if (!user) user = this.createUser(mobile);
       const token = this.issueToken(user);
       this.commit();
-      return { status: 200, body: { success: true, status: true, message: 'Signed in.', data: { token, is_new: isNew } } };
+      return {
+        status: 200,
+        body: { success: true, status: true, message: 'Signed in.', data: { token, is_new: isNew } },
+      };
     }
     return failReply(422, 'The step field is invalid.', { step: ['The step must be 1 or 2.'] });
   }
@@ -316,7 +355,13 @@ export class Rest {
 
   private seedWorkspace(user: User): void {
     const w = this.addWorkspace(user, 'My Workspace');
-    const p: Project = { id: this.store.nextId('project'), workspace_id: w.id, name: 'Sample API', color: '#ff6c37', created_at: now() };
+    const p: Project = {
+      id: this.store.nextId('project'),
+      workspace_id: w.id,
+      name: 'Sample API',
+      color: '#ff6c37',
+      created_at: now(),
+    };
     this.d.projects.push(p);
     const f: Folder = { id: this.store.nextId('folder'), project_id: p.id, parent_id: null, name: 'Getting started' };
     this.d.folders.push(f);
@@ -335,7 +380,12 @@ export class Rest {
       auth: '',
       auth_send: '',
     });
-    this.d.environments.push({ id: this.store.nextId('environment'), project_id: p.id, name: 'baseUrl', value: this.origin });
+    this.d.environments.push({
+      id: this.store.nextId('environment'),
+      project_id: p.id,
+      name: 'baseUrl',
+      value: this.origin,
+    });
   }
 
   private addWorkspace(user: User, name: string): Workspace {
@@ -385,7 +435,13 @@ export class Rest {
   private createProject(c: Ctx): Reply {
     const w = this.workspace(c.user, c.p[0]);
     const color = typeof c.body.color === 'string' && c.body.color.trim() !== '' ? c.body.color.trim() : '#ff6c37';
-    const p: Project = { id: this.store.nextId('project'), workspace_id: w.id, name: requiredName(c.body), color, created_at: now() };
+    const p: Project = {
+      id: this.store.nextId('project'),
+      workspace_id: w.id,
+      name: requiredName(c.body),
+      color,
+      created_at: now(),
+    };
     this.d.projects.push(p);
     this.commit();
     const record = projectRecord(this.d, p);
@@ -425,7 +481,12 @@ export class Rest {
   private importCollection(c: Ctx): Reply {
     const w = this.workspace(c.user, c.p[0]);
     const doc = c.rawBody;
-    if (typeof doc !== 'object' || doc === null || Array.isArray(doc) || !Array.isArray((doc as { item?: unknown }).item)) {
+    if (
+      typeof doc !== 'object' ||
+      doc === null ||
+      Array.isArray(doc) ||
+      !Array.isArray((doc as { item?: unknown }).item)
+    ) {
       return failReply(422, 'The file is not a Postman Collection v2.1 document.', {
         collection: ['The file is not a Postman Collection v2.1 document.'],
       });
@@ -439,7 +500,12 @@ export class Rest {
   // ---- folders ----------------------------------------------------------------------------
 
   private createFolder(c: Ctx, project: Project, parentId: number | null): Reply {
-    const f: Folder = { id: this.store.nextId('folder'), project_id: project.id, parent_id: parentId, name: requiredName(c.body) };
+    const f: Folder = {
+      id: this.store.nextId('folder'),
+      project_id: project.id,
+      parent_id: parentId,
+      name: requiredName(c.body),
+    };
     this.d.folders.push(f);
     this.commit();
     const record = folderRecord(this.d, f);
@@ -455,14 +521,18 @@ export class Rest {
     if (hasName) folder.name = requiredName(c.body);
     if (hasParent) {
       const parent = idOf(c.body.parent_id);
-      if (parent === undefined) throw new Fail(422, 'The parent is invalid.', { parent_id: ['The parent is invalid.'] });
+      if (parent === undefined)
+        throw new Fail(422, 'The parent is invalid.', { parent_id: ['The parent is invalid.'] });
       const targetProjectId = idOf(c.body.project_id) ?? project.id;
       const target = this.project(c.user, targetProjectId);
-      if (target.ws.id !== project.workspace_id) throw new Fail(422, 'The folder cannot leave its workspace.', { project_id: ['The project is invalid.'] });
+      if (target.ws.id !== project.workspace_id)
+        throw new Fail(422, 'The folder cannot leave its workspace.', { project_id: ['The project is invalid.'] });
       if (parent !== null) {
         const p = this.folder(c.user, parent).folder;
         if (folderSubtree(this.d, folder.id).includes(p.id)) {
-          throw new Fail(422, 'A folder cannot move into itself.', { parent_id: ['A folder cannot move into itself.'] });
+          throw new Fail(422, 'A folder cannot move into itself.', {
+            parent_id: ['A folder cannot move into itself.'],
+          });
         }
         folder.parent_id = p.id;
         folder.project_id = p.project_id;
@@ -507,7 +577,8 @@ export class Rest {
     let projectId = project.id;
     if (parent !== null) {
       const target = this.folder(c.user, parent);
-      if (target.ws.id !== project.workspace_id) throw new Fail(422, 'The parent is invalid.', { parent_id: ['The parent is invalid.'] });
+      if (target.ws.id !== project.workspace_id)
+        throw new Fail(422, 'The parent is invalid.', { parent_id: ['The parent is invalid.'] });
       projectId = target.project.id;
     }
     const copy = this.copyFolder(folder, projectId, parent, `${folder.name} Copy`);
@@ -524,7 +595,13 @@ export class Rest {
   }
 
   private copyRequest(src: RequestRow, folderId: number, name: string, order?: number): RequestRow {
-    const r: RequestRow = { ...src, id: this.store.nextId('request'), folder_id: folderId, name, order: order ?? this.nextOrder(folderId) };
+    const r: RequestRow = {
+      ...src,
+      id: this.store.nextId('request'),
+      folder_id: folderId,
+      name,
+      order: order ?? this.nextOrder(folderId),
+    };
     this.d.requests.push(r);
     for (const e of this.d.examples.filter((x) => x.request_id === src.id)) {
       this.d.examples.push({ ...e, id: this.store.nextId('example'), request_id: r.id });
@@ -569,7 +646,8 @@ export class Rest {
       const target = idOf(c.body.folder_id);
       if (!target) throw new Fail(422, 'The folder is invalid.', { folder_id: ['The folder is invalid.'] });
       const dest = this.folder(c.user, target);
-      if (dest.ws.id !== at.ws.id) throw new Fail(422, 'The folder is invalid.', { folder_id: ['The folder is invalid.'] });
+      if (dest.ws.id !== at.ws.id)
+        throw new Fail(422, 'The folder is invalid.', { folder_id: ['The folder is invalid.'] });
       if (dest.folder.id !== r.folder_id) {
         r.folder_id = dest.folder.id;
         r.order = this.nextOrder(dest.folder.id);
@@ -594,7 +672,8 @@ export class Rest {
   private reorderRequests(c: Ctx): Reply {
     const { folder, ws } = this.folder(c.user, c.p[0]);
     const order = c.body.order;
-    if (!Array.isArray(order)) throw new Fail(422, 'The order field is required.', { order: ['The order field is required.'] });
+    if (!Array.isArray(order))
+      throw new Fail(422, 'The order field is required.', { order: ['The order field is required.'] });
     const ids = order.map(Number);
     const inFolder = sortedRequests(this.d, folder.id);
     const taken = new Set<number>();
@@ -617,7 +696,8 @@ export class Rest {
     const at = this.request(c.user, c.p[1]);
     const target = idOf(c.body.folder_id) ?? at.folder.id;
     const dest = this.folder(c.user, target);
-    if (dest.ws.id !== at.ws.id) throw new Fail(422, 'The folder is invalid.', { folder_id: ['The folder is invalid.'] });
+    if (dest.ws.id !== at.ws.id)
+      throw new Fail(422, 'The folder is invalid.', { folder_id: ['The folder is invalid.'] });
     const name = 'name' in c.body ? requiredName(c.body) : `${at.request.name} Copy`;
     const copy = this.copyRequest(at.request, dest.folder.id, name);
     this.commit();
@@ -670,7 +750,8 @@ export class Rest {
       const target = idOf(c.body.request_id);
       if (!target) throw new Fail(422, 'The request is invalid.', { request_id: ['The request is invalid.'] });
       const dest = this.request(c.user, target);
-      if (dest.ws.id !== at.ws.id) throw new Fail(422, 'The request is invalid.', { request_id: ['The request is invalid.'] });
+      if (dest.ws.id !== at.ws.id)
+        throw new Fail(422, 'The request is invalid.', { request_id: ['The request is invalid.'] });
       e.request_id = dest.request.id;
     }
     this.commit();
@@ -690,7 +771,8 @@ export class Rest {
     const at = this.example(c.user, c.p[0], c.p[1]);
     const target = idOf(c.body.request_id) ?? at.request.id;
     const dest = this.request(c.user, target);
-    if (dest.ws.id !== at.ws.id) throw new Fail(422, 'The request is invalid.', { request_id: ['The request is invalid.'] });
+    if (dest.ws.id !== at.ws.id)
+      throw new Fail(422, 'The request is invalid.', { request_id: ['The request is invalid.'] });
     const name = 'name' in c.body ? requiredName(c.body) : `${at.example.name} Copy`;
     const copy: ExampleRow = { ...at.example, id: this.store.nextId('example'), request_id: dest.request.id, name };
     this.d.examples.push(copy);
@@ -703,7 +785,12 @@ export class Rest {
 
   private createEnvironment(c: Ctx): Reply {
     const { project, ws } = this.project(c.user, c.p[0]);
-    const v = { id: this.store.nextId('environment'), project_id: project.id, name: requiredName(c.body), value: textField(c.body.value) };
+    const v = {
+      id: this.store.nextId('environment'),
+      project_id: project.id,
+      name: requiredName(c.body),
+      value: textField(c.body.value),
+    };
     this.d.environments.push(v);
     this.commit();
     this.emit(ws, 'environment.created', { environment: environmentRecord(v) });
@@ -742,7 +829,12 @@ export class Rest {
       .filter((i) => i.workspace_id === w.id && i.status !== 'rejected')
       .map((i) => {
         const u = this.d.users.find((x) => x.mobile === i.mobile);
-        return { id: i.id, status: i.status, user: { name: u?.name ?? null, mobile: i.mobile }, created_at: i.created_at };
+        return {
+          id: i.id,
+          status: i.status,
+          user: { name: u?.name ?? null, mobile: i.mobile },
+          created_at: i.created_at,
+        };
       });
     return ok(list);
   }
@@ -753,10 +845,20 @@ export class Rest {
     if (!/^\+?[0-9]{10,15}$/.test(mobile)) {
       throw new Fail(422, 'The mobile number is invalid.', { mobile: ['Enter a mobile number of 10 to 15 digits.'] });
     }
-    if (mobile === c.user.mobile) throw new Fail(422, 'You cannot invite yourself.', { mobile: ['You cannot invite yourself.'] });
-    const existing = this.d.invitations.find((i) => i.workspace_id === w.id && i.mobile === mobile && i.status !== 'rejected');
-    if (existing) throw new Fail(422, 'This number is already invited.', { mobile: ['This number is already invited.'] });
-    const inv = { id: this.store.nextId('invitation'), workspace_id: w.id, mobile, status: 'pending' as const, created_at: now() };
+    if (mobile === c.user.mobile)
+      throw new Fail(422, 'You cannot invite yourself.', { mobile: ['You cannot invite yourself.'] });
+    const existing = this.d.invitations.find(
+      (i) => i.workspace_id === w.id && i.mobile === mobile && i.status !== 'rejected',
+    );
+    if (existing)
+      throw new Fail(422, 'This number is already invited.', { mobile: ['This number is already invited.'] });
+    const inv = {
+      id: this.store.nextId('invitation'),
+      workspace_id: w.id,
+      mobile,
+      status: 'pending' as const,
+      created_at: now(),
+    };
     this.d.invitations.push(inv);
     this.commit();
     return ok({ id: inv.id, status: inv.status }, 'Invitation sent.', 201);
@@ -793,7 +895,10 @@ export class Rest {
     if (inv.status !== 'pending') throw new Fail(422, 'This invitation was already answered.');
     inv.status = status;
     this.commit();
-    return ok({ id: inv.id, status: inv.status }, status === 'accepted' ? 'Invitation accepted.' : 'Invitation rejected.');
+    return ok(
+      { id: inv.id, status: inv.status },
+      status === 'accepted' ? 'Invitation accepted.' : 'Invitation rejected.',
+    );
   }
 
   private applyReferral(c: Ctx): Reply {
@@ -801,7 +906,12 @@ export class Rest {
     if (!/^[A-Za-z0-9-]{4,32}$/.test(code)) {
       throw new Fail(422, 'The referral code is invalid.', { referral_code: ['The referral code is invalid.'] });
     }
-    this.d.referrals.push({ user_id: c.user.id, mobile: String(c.body.mobile ?? c.user.mobile), referral_code: code, created_at: now() });
+    this.d.referrals.push({
+      user_id: c.user.id,
+      mobile: String(c.body.mobile ?? c.user.mobile),
+      referral_code: code,
+      created_at: now(),
+    });
     this.commit();
     return ok(null, 'Referral applied.');
   }

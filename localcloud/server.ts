@@ -156,10 +156,7 @@ export class LocalCloud {
     this.realtime.close();
     this.server.closeAllConnections();
     this.control.closeAllConnections();
-    await Promise.all([
-      new Promise((r) => this.server.close(r)),
-      new Promise((r) => this.control.close(r)),
-    ]);
+    await Promise.all([new Promise((r) => this.server.close(r)), new Promise((r) => this.control.close(r))]);
   }
 
   private async onRequest(req: IncomingMessage, res: ServerResponse): Promise<void> {
@@ -193,7 +190,12 @@ export class LocalCloud {
       return;
     }
     const sub = path.slice(API_PREFIX.length).replace(/\/+$/, '') || '/';
-    this.recent.push({ method, path: sub, userAgent: String(req.headers['user-agent'] ?? ''), kelu: String(req.headers.kelu ?? '') });
+    this.recent.push({
+      method,
+      path: sub,
+      userAgent: String(req.headers['user-agent'] ?? ''),
+      kelu: String(req.headers.kelu ?? ''),
+    });
     if (this.recent.length > 200) this.recent.shift();
     if (sub === '/' && (method === 'HEAD' || method === 'GET')) {
       send(res, { status: 200, body: { status: true, message: 'localcloud', data: null } });
@@ -202,7 +204,10 @@ export class LocalCloud {
     const fault = this.takeFault(method, sub);
     if (fault?.delayMs) await sleep(fault.delayMs);
     if (fault?.status) {
-      send(res, { status: fault.status, body: fault.body ?? { status: false, message: `Injected failure (${fault.status}).` } });
+      send(res, {
+        status: fault.status,
+        body: fault.body ?? { status: false, message: `Injected failure (${fault.status}).` },
+      });
       return;
     }
     if (body === undefined) {
@@ -210,7 +215,10 @@ export class LocalCloud {
       return;
     }
     const authorization = req.headers.authorization;
-    const reply = sub === '/broadcasting/auth' && method === 'POST' ? this.channelAuth(body, authorization) : this.rest.handle(method, sub, body, authorization);
+    const reply =
+      sub === '/broadcasting/auth' && method === 'POST'
+        ? this.channelAuth(body, authorization)
+        : this.rest.handle(method, sub, body, authorization);
     send(res, reply, fault?.truncate === true);
   }
 
@@ -254,12 +262,24 @@ export class LocalCloud {
     const result = (r: unknown): Reply => ({ status: 200, body: { jsonrpc: '2.0', id, result: r } });
     switch (b.method) {
       case 'initialize':
-        return result({ protocolVersion: '2024-11-05', capabilities: { tools: {} }, serverInfo: { name: 'localcloud', version: '1.0.0' } });
+        return result({
+          protocolVersion: '2024-11-05',
+          capabilities: { tools: {} },
+          serverInfo: { name: 'localcloud', version: '1.0.0' },
+        });
       case 'tools/list':
         return result({
           tools: [
-            { name: 'list_workspaces', description: 'Lists the workspaces of the member.', inputSchema: { type: 'object', properties: {} } },
-            { name: 'get_workspace', description: 'Reads one workspace tree.', inputSchema: { type: 'object', properties: { id: { type: 'number' } } } },
+            {
+              name: 'list_workspaces',
+              description: 'Lists the workspaces of the member.',
+              inputSchema: { type: 'object', properties: {} },
+            },
+            {
+              name: 'get_workspace',
+              description: 'Reads one workspace tree.',
+              inputSchema: { type: 'object', properties: { id: { type: 'number' } } },
+            },
           ],
         });
       default:

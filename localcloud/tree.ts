@@ -13,9 +13,7 @@ export function requestRecord(d: Data, r: RequestRow) {
 }
 
 export function sortedRequests(d: Data, folderId: number): RequestRow[] {
-  return d.requests
-    .filter((r) => r.folder_id === folderId)
-    .sort((a, b) => a.order - b.order || a.id - b.id);
+  return d.requests.filter((r) => r.folder_id === folderId).sort((a, b) => a.order - b.order || a.id - b.id);
 }
 
 export type FolderRecord = {

@@ -36,8 +36,7 @@ function buildConfigModule(): Plugin {
   return {
     name: 'kelu-build-config',
     resolveId: (source) => (source === id ? '\0' + id : null),
-    load: (loaded) =>
-      loaded === '\0' + id ? `export default ${JSON.stringify(buildSettings())};` : null,
+    load: (loaded) => (loaded === '\0' + id ? `export default ${JSON.stringify(buildSettings())};` : null),
   };
 }
 

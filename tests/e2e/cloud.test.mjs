@@ -26,7 +26,8 @@ const mutate = (app, name, bound, variables) =>
     bound,
     variables,
   );
-const edit = (app, name, ...args) => app.exec('return window.__keluCloud.edit(arguments[0], ...arguments[1])', name, args);
+const edit = (app, name, ...args) =>
+  app.exec('return window.__keluCloud.edit(arguments[0], ...arguments[1])', name, args);
 const cached = (app, key) => app.exec('return window.__keluCloud.data(arguments[0]) ?? null', key);
 const tree = (app, wid) => cached(app, ['workspace', wid]);
 
@@ -42,7 +43,10 @@ function folders(t) {
   return out;
 }
 const folderIn = (t, id) => folders(t).find((f) => f.id === id);
-const requestIn = (t, id) => folders(t).flatMap((f) => f.requests.map((r) => ({ ...r, at: f.id }))).find((r) => r.id === id);
+const requestIn = (t, id) =>
+  folders(t)
+    .flatMap((f) => f.requests.map((r) => ({ ...r, at: f.id })))
+    .find((r) => r.id === id);
 
 async function signIn(app, cloud) {
   await app.waitFor(async () => (await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]')), {
@@ -54,13 +58,19 @@ async function signIn(app, cloud) {
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
   const code = await cloud.lastCode(MOBILE);
   assert.match(code, /^\d{6}$/);
-  assert.ok(cloud.lines.some((l) => l.endsWith(`sign-in code for ${MOBILE}: ${code}`)), 'the code is printed');
+  assert.ok(
+    cloud.lines.some((l) => l.endsWith(`sign-in code for ${MOBILE}: ${code}`)),
+    'the code is printed',
+  );
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
-  await app.waitFor(async () => (await pathname(app)) === '/' && (await present(app, '[data-testid="workspace-page"]')), {
-    timeout: 15000,
-    message: 'the workspace route',
-  });
+  await app.waitFor(
+    async () => (await pathname(app)) === '/' && (await present(app, '[data-testid="workspace-page"]')),
+    {
+      timeout: 15000,
+      message: 'the workspace route',
+    },
+  );
 }
 
 describe('cloud connection', () => {
@@ -98,7 +108,10 @@ describe('cloud connection', () => {
     const list = await app.waitFor(() => cached(app, ['workspaces']), { message: 'the workspace list' });
     assert.equal(list.workspaces.length, 1);
     wid = list.workspaces[0].id;
-    const t = await app.execAsync('const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)', wid);
+    const t = await app.execAsync(
+      'const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)',
+      wid,
+    );
     assert.equal(t.projects[0].name, 'Sample API');
     assert.equal(t.projects[0].folders[0].requests[0].name, 'Ping the local cloud');
   });
@@ -115,7 +128,11 @@ describe('cloud connection', () => {
     let t = await tree(app, wid);
     assert.equal(folderIn(t, a.value.id).parent, null);
     assert.equal(folderIn(t, b.value.id).parent, a.value.id);
-    const renamed = await mutate(app, 'updateFolder', [], { projectId, folderId: a.value.id, fields: { name: 'Orders v2' } });
+    const renamed = await mutate(app, 'updateFolder', [], {
+      projectId,
+      folderId: a.value.id,
+      fields: { name: 'Orders v2' },
+    });
     assert.equal(renamed.ok, true, renamed.error);
     assert.equal((await state()).folders.find((f) => f.id === a.value.id).name, 'Orders v2');
     await edit(app, 'moveFolderInCache', wid, b.value.id, { projectId });
@@ -131,30 +148,85 @@ describe('cloud connection', () => {
     // Requests: create, rename, move to the other folder, delete.
     const r = await mutate(app, 'createRequest', [wid], {
       folderId: a.value.id,
-      payload: { name: 'List', method: 'GET', url: '{{baseUrl}}/orders', params: '[]', headers: '[]', body_type: 'none', body: '', auth_type: '', auth: '', auth_send: '' },
+      payload: {
+        name: 'List',
+        method: 'GET',
+        url: '{{baseUrl}}/orders',
+        params: '[]',
+        headers: '[]',
+        body_type: 'none',
+        body: '',
+        auth_type: '',
+        auth: '',
+        auth_send: '',
+      },
     });
     assert.equal(r.ok, true, r.error);
     const rid = r.value.id;
     assert.equal(requestIn(await tree(app, wid), rid).name, 'List');
-    assert.equal((await mutate(app, 'updateRequest', [wid], { folderId: a.value.id, requestId: rid, fields: { name: 'List all' } })).ok, true);
+    assert.equal(
+      (
+        await mutate(app, 'updateRequest', [wid], {
+          folderId: a.value.id,
+          requestId: rid,
+          fields: { name: 'List all' },
+        })
+      ).ok,
+      true,
+    );
     assert.equal(requestIn(await tree(app, wid), rid).name, 'List all');
-    assert.equal((await mutate(app, 'updateRequest', [wid], { folderId: a.value.id, requestId: rid, fields: { folder_id: b.value.id } })).ok, true);
+    assert.equal(
+      (
+        await mutate(app, 'updateRequest', [wid], {
+          folderId: a.value.id,
+          requestId: rid,
+          fields: { folder_id: b.value.id },
+        })
+      ).ok,
+      true,
+    );
     t = await tree(app, wid);
     assert.equal(requestIn(t, rid).at, b.value.id);
     assert.equal((await state()).requests.find((x) => x.id === rid).folder_id, b.value.id);
 
     // Examples: create, rename, move to another request, delete.
-    const other = await mutate(app, 'createRequest', [wid], { folderId: b.value.id, payload: { name: 'Other', method: 'POST', url: 'x' } });
+    const other = await mutate(app, 'createRequest', [wid], {
+      folderId: b.value.id,
+      payload: { name: 'Other', method: 'POST', url: 'x' },
+    });
     const e = await mutate(app, 'createExample', [wid], {
       requestId: rid,
-      payload: { name: 'OK', method: 'GET', url: 'x', params: '[]', body_type: 'none', body: '', headers: '[]', response: '{"n":1}', response_info: '{"status":200,"message":"OK","headers":{},"timeMs":3,"sizeBytes":7,"contentType":"application/json"}' },
+      payload: {
+        name: 'OK',
+        method: 'GET',
+        url: 'x',
+        params: '[]',
+        body_type: 'none',
+        body: '',
+        headers: '[]',
+        response: '{"n":1}',
+        response_info:
+          '{"status":200,"message":"OK","headers":{},"timeMs":3,"sizeBytes":7,"contentType":"application/json"}',
+      },
     });
     assert.equal(e.ok, true, e.error);
     const eid = e.value.id;
     assert.equal(requestIn(await tree(app, wid), rid).examples[0].status, '200');
-    assert.equal((await mutate(app, 'updateExample', [wid], { requestId: rid, exampleId: eid, fields: { name: 'Fine' } })).ok, true);
+    assert.equal(
+      (await mutate(app, 'updateExample', [wid], { requestId: rid, exampleId: eid, fields: { name: 'Fine' } })).ok,
+      true,
+    );
     assert.equal(requestIn(await tree(app, wid), rid).examples[0].name, 'Fine');
-    assert.equal((await mutate(app, 'updateExample', [wid], { requestId: rid, exampleId: eid, fields: { request_id: other.value.id } })).ok, true);
+    assert.equal(
+      (
+        await mutate(app, 'updateExample', [wid], {
+          requestId: rid,
+          exampleId: eid,
+          fields: { request_id: other.value.id },
+        })
+      ).ok,
+      true,
+    );
     t = await tree(app, wid);
     assert.deepEqual(requestIn(t, rid).examples, []);
     assert.equal(requestIn(t, other.value.id).examples[0].id, eid);
@@ -166,15 +238,24 @@ describe('cloud connection', () => {
     assert.equal((await mutate(app, 'deleteFolder', [wid], { projectId, folderId: b.value.id })).ok, true);
     t = await tree(app, wid);
     assert.equal(folderIn(t, b.value.id), undefined);
-    assert.equal((await state()).requests.find((x) => x.id === other.value.id), undefined);
+    assert.equal(
+      (await state()).requests.find((x) => x.id === other.value.id),
+      undefined,
+    );
 
     // Projects change through live sync only; here the calls themselves must succeed.
     const p = await mutate(app, 'createProject', [wid], { name: 'Billing', color: '#ff6c37' });
     assert.equal(p.ok, true, p.error);
     const pid = (await state()).projects.find((x) => x.name === 'Billing').id;
-    assert.equal((await mutate(app, 'updateProject', [wid], { projectId: pid, fields: { name: 'Billing 2' } })).ok, true);
+    assert.equal(
+      (await mutate(app, 'updateProject', [wid], { projectId: pid, fields: { name: 'Billing 2' } })).ok,
+      true,
+    );
     assert.equal((await mutate(app, 'deleteProject', [wid], pid)).ok, true);
-    assert.equal((await state()).projects.some((x) => x.id === pid), false);
+    assert.equal(
+      (await state()).projects.some((x) => x.id === pid),
+      false,
+    );
 
     // A refused call shows the envelope's field texts.
     const refused = await mutate(app, 'createFolder', [wid], { projectId, name: '   ' });
@@ -183,9 +264,18 @@ describe('cloud connection', () => {
 
   it("shows a server error's envelope text on the load-error screen", async () => {
     // The list query retries once, so both tries fail.
-    await cloud.fault({ method: 'GET', path: '^/workspaces$', status: 503, body: { status: false, message: 'Scheduled maintenance' }, times: 2 });
+    await cloud.fault({
+      method: 'GET',
+      path: '^/workspaces$',
+      status: 503,
+      body: { status: false, message: 'Scheduled maintenance' },
+      times: 2,
+    });
     await app.exec('location.reload()');
-    await app.waitFor(() => present(app, '[data-testid="load-error"]'), { timeout: 20000, message: 'the load-error screen' });
+    await app.waitFor(() => present(app, '[data-testid="load-error"]'), {
+      timeout: 20000,
+      message: 'the load-error screen',
+    });
     assert.match(await bodyText(app), /Scheduled maintenance/);
     await app.click('[data-testid="load-error"] button');
     await app.waitFor(() => present(app, '[data-testid="workspace-page"]'), { message: 'the workspace after a retry' });

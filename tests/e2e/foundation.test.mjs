@@ -25,7 +25,8 @@ function startCloudStub() {
       res.writeHead(status, { 'content-type': 'application/json' });
       res.end(JSON.stringify(body));
     };
-    if (req.headers.authorization !== `Bearer ${TOKEN}`) return reply(401, { status: false, message: 'Unauthenticated.' });
+    if (req.headers.authorization !== `Bearer ${TOKEN}`)
+      return reply(401, { status: false, message: 'Unauthenticated.' });
     if (path === '/workspaces') {
       return reply(200, {
         status: true,
@@ -48,9 +49,14 @@ const rootToken = (app, name) =>
   app.exec('return getComputedStyle(document.documentElement).getPropertyValue(arguments[0]).trim()', name);
 
 async function waitForSignIn(app) {
-  await app.waitFor(async () => (await pathname(app)) === '/login' && (await app.exec('return !!document.querySelector(\'input[name="phone"]\')')), {
-    timeout: 15000,
-  });
+  await app.waitFor(
+    async () =>
+      (await pathname(app)) === '/login' &&
+      (await app.exec('return !!document.querySelector(\'input[name="phone"]\')')),
+    {
+      timeout: 15000,
+    },
+  );
 }
 
 async function readCredential(app, name) {
@@ -105,7 +111,10 @@ describe('web foundation', () => {
     assert.equal(await app.exec("return document.documentElement.classList.contains('dark')"), false);
     assert.equal(await rootToken(app, '--pm-text'), '#1a1a1a');
     assert.equal(await app.exec("return localStorage.getItem('kelu-theme')"), 'light');
-    assert.equal(await app.exec('return document.querySelector(\'button[aria-label^="Theme:"]\').getAttribute("aria-label")'), 'Theme: Light (light)');
+    assert.equal(
+      await app.exec('return document.querySelector(\'button[aria-label^="Theme:"]\').getAttribute("aria-label")'),
+      'Theme: Light (light)',
+    );
     await app.screenshot(join(shotDir, 'foundation-light.png'));
 
     await choose('Dark');
@@ -185,9 +194,12 @@ describe('web foundation', () => {
     assert.equal(written.ok, true, written.error);
     app = await restartApp(app);
     await app.waitFor(() => byTestId(app, 'workspace-page'), { timeout: 15000 });
-    await app.waitFor(async () => (await app.text('[data-testid="workspace-page"]')).includes('The workspace page is mounted here.'), {
-      timeout: 15000,
-    });
+    await app.waitFor(
+      async () => (await app.text('[data-testid="workspace-page"]')).includes('The workspace page is mounted here.'),
+      {
+        timeout: 15000,
+      },
+    );
     assert.equal(await pathname(app), '/');
     assert.ok(
       cloud.seen.some((r) => r.url.endsWith('/workspaces') && r.authorization === `Bearer ${TOKEN}`),
@@ -197,7 +209,10 @@ describe('web foundation', () => {
 
   it('moves a legacy local-storage session into the credential store', async () => {
     assert.equal((await app.invoke('delete_credential_cmd', { name: 'memberSession' })).ok, true);
-    await app.exec("localStorage.setItem('memberSession', JSON.stringify({ member_token: arguments[0] })); return 1", TOKEN);
+    await app.exec(
+      "localStorage.setItem('memberSession', JSON.stringify({ member_token: arguments[0] })); return 1",
+      TOKEN,
+    );
     app = await restartApp(app);
     await app.waitFor(() => byTestId(app, 'workspace-page'), { timeout: 15000 });
     assert.equal(await app.exec("return localStorage.getItem('memberSession')"), null);

@@ -44,11 +44,13 @@ describe('native host', () => {
     assert.deepEqual(await app.invoke('get_request_logs', { limit: 0 }), { ok: true, value: [] });
     assert.deepEqual(await app.invoke('get_request_logs', { limit: -1 }), {
       ok: false,
-      error: 'invalid args `limit` for command `get_request_logs`: invalid value: integer `-1`, expected a non-negative integer',
+      error:
+        'invalid args `limit` for command `get_request_logs`: invalid value: integer `-1`, expected a non-negative integer',
     });
     assert.deepEqual(await app.invoke('cancel_http_request', {}), {
       ok: false,
-      error: 'invalid args `requestId` for command `cancel_http_request`: command cancel_http_request missing required key requestId',
+      error:
+        'invalid args `requestId` for command `cancel_http_request`: command cancel_http_request missing required key requestId',
     });
     assert.deepEqual(await app.invoke('Send_http_request', {}), {
       ok: false,
@@ -153,7 +155,9 @@ describe('native host', () => {
     const pid = await app.invoke('plugin:process|exit', { code: 0 }).catch(() => null);
     void pid;
     await new Promise((r) => setTimeout(r, 1000));
-    const status = await fetch(`${app.base}/session/${app.session}/url`).then((r) => r.status).catch(() => 0);
+    const status = await fetch(`${app.base}/session/${app.session}/url`)
+      .then((r) => r.status)
+      .catch(() => 0);
     assert.notEqual(status, 200);
   });
 });

@@ -33,14 +33,27 @@ describe('local stores', () => {
   test('display entries are stored, touched, cleared and loaded', async () => {
     const entry = {
       response: {
-        status: 200, statusText: 'OK', ok: true, timeMs: 12, sizeBytes: 2,
-        headers: { 'content-type': 'application/json' }, body: '{}', contentType: 'application/json',
+        status: 200,
+        statusText: 'OK',
+        ok: true,
+        timeMs: 12,
+        sizeBytes: 2,
+        headers: { 'content-type': 'application/json' },
+        body: '{}',
+        contentType: 'application/json',
       },
-      errorMessage: null, failedRequest: null, cancelled: false,
+      errorMessage: null,
+      failedRequest: null,
+      cancelled: false,
     };
     assert.deepEqual(await app.invoke('set_response_display_cmd', { key: 'tab:a', entry }), { ok: true, value: null });
-    assert.deepEqual(await app.invoke('set_response_display_cmd', { key: 'tab:b', entry: { ...entry, response: null, errorMessage: 'boom' } }),
-      { ok: true, value: null });
+    assert.deepEqual(
+      await app.invoke('set_response_display_cmd', {
+        key: 'tab:b',
+        entry: { ...entry, response: null, errorMessage: 'boom' },
+      }),
+      { ok: true, value: null },
+    );
     const file = join(folder, 'response_display.json');
     let stored = JSON.parse(readFileSync(file, 'utf8'));
     assert.deepEqual(stored.order, ['tab:a', 'tab:b']);
@@ -61,9 +74,18 @@ describe('local stores', () => {
   });
 
   test('a logged send appends one line with the current user', async () => {
-    assert.deepEqual(await app.invoke('set_request_log_user_cmd', { userId: '7', userLabel: 'Ada' }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke('set_request_log_user_cmd', { userId: '7', userLabel: 'Ada' }), {
+      ok: true,
+      value: null,
+    });
     const sent = await app.invoke('send_http_request', {
-      requestId: 'log-1', method: 'post', url: `${origin}/things`, headers: {}, body: 'x', useSystemProxy: false, logRequest: true,
+      requestId: 'log-1',
+      method: 'post',
+      url: `${origin}/things`,
+      headers: {},
+      body: 'x',
+      useSystemProxy: false,
+      logRequest: true,
     });
     assert.equal(sent.ok, true, JSON.stringify(sent));
     assert.equal(sent.value.status, 201);

@@ -64,7 +64,15 @@ describe('against localcloud', () => {
     const folderAnswer = await api.createFolder(project.id, 'Orders');
     addRootFolderToCache(qc, workspaceId, project.id, extractServerRecord(folderAnswer));
     const folderId = readCreatedRecordId(folderAnswer)!;
-    const created = await api.createRequest(folderId, { name: 'List', method: 'GET', url: 'http://x/{{id}}', params: '[]', headers: '[]', body_type: 'none', body: '' });
+    const created = await api.createRequest(folderId, {
+      name: 'List',
+      method: 'GET',
+      url: 'http://x/{{id}}',
+      params: '[]',
+      headers: '[]',
+      body_type: 'none',
+      body: '',
+    });
     upsertRequestInCache(qc, workspaceId, folderId, extractServerRecord(created));
     const requestId = readCreatedRecordId(created)!;
     const saved = await api.updateRequest(folderId, requestId, { name: 'List all' });
@@ -72,7 +80,10 @@ describe('against localcloud', () => {
 
     const cached = qc.getQueryData<Workspace>(workspaceQueryKey(workspaceId))!;
     const reloaded = (await api.fetchWorkspace(workspaceId)) as Workspace;
-    const strip = (w: Workspace) => w.projects.map((p) => p.folders.map((f) => ({ id: f.id, name: f.name, requests: f.requests.map((r) => [r.id, r.name, r.url]) })));
+    const strip = (w: Workspace) =>
+      w.projects.map((p) =>
+        p.folders.map((f) => ({ id: f.id, name: f.name, requests: f.requests.map((r) => [r.id, r.name, r.url]) })),
+      );
     expect(strip(cached)).toEqual(strip(reloaded));
 
     const example = await api.createExample(requestId, { name: 'OK', response: '{}', response_info: '{"status":200}' });
@@ -85,7 +96,14 @@ describe('against localcloud', () => {
     const tree = (await api.fetchWorkspace(workspaceId)) as Workspace;
     const refused = await api.createFolder(tree.projects[0].id, ' ').catch((e) => e);
     expect(apiErrorMessage(refused)).toBe('The name field is required.');
-    cloud.faults.rest.push({ id: 99, method: 'GET', path: /^\/workspaces$/, status: 500, body: { status: false, message: 'Maintenance' }, times: 1 });
+    cloud.faults.rest.push({
+      id: 99,
+      method: 'GET',
+      path: /^\/workspaces$/,
+      status: 500,
+      body: { status: false, message: 'Maintenance' },
+      times: 1,
+    });
     expect(apiErrorMessage(await api.fetchWorkspaces().catch((e) => e))).toBe('Maintenance');
   });
 

@@ -4,9 +4,7 @@ export const OPEN_AUTO_REQUEST_EVENT = 'kelu-open-auto-request';
 export const OPEN_ONBOARDING_TOUR_EVENT = 'kelu-open-onboarding-tour';
 
 export type AppWindowEvent =
-  | typeof OPEN_CREATE_WORKSPACE_EVENT
-  | typeof OPEN_AUTO_REQUEST_EVENT
-  | typeof OPEN_ONBOARDING_TOUR_EVENT;
+  typeof OPEN_CREATE_WORKSPACE_EVENT | typeof OPEN_AUTO_REQUEST_EVENT | typeof OPEN_ONBOARDING_TOUR_EVENT;
 
 export function dispatchAppEvent(name: AppWindowEvent): void {
   window.dispatchEvent(new Event(name));

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-const native = vi.hoisted(() => ({ invoke: vi.fn<(cmd: string, args?: Record<string, unknown>) => Promise<unknown>>() }));
+const native = vi.hoisted(() => ({
+  invoke: vi.fn<(cmd: string, args?: Record<string, unknown>) => Promise<unknown>>(),
+}));
 vi.mock('./native', () => ({ invoke: native.invoke }));
 
 import { CREDENTIAL_TIMEOUT_MESSAGE, deleteCredential, readCredential, writeCredential } from './credentials';

@@ -17,10 +17,7 @@ export const CREDENTIAL_TIMEOUT_MESSAGE = 'Credential store did not answer';
  * text when the store fails, and with CREDENTIAL_TIMEOUT_MESSAGE when it does not answer in time,
  * so a hung keyring cannot hold the first render back.
  */
-export function readCredential(
-  name: CredentialName,
-  options: { timeoutMs?: number } = {},
-): Promise<string | null> {
+export function readCredential(name: CredentialName, options: { timeoutMs?: number } = {}): Promise<string | null> {
   const timeoutMs = options.timeoutMs ?? CREDENTIAL_READ_TIMEOUT_MS;
   return new Promise<string | null>((resolve, reject) => {
     const timer = setTimeout(() => reject(CREDENTIAL_TIMEOUT_MESSAGE), timeoutMs);

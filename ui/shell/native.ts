@@ -82,9 +82,7 @@ export const CLOSE_REQUESTED_EVENT = 'kelu://close-requested';
 
 export type CloseRequestedEvent = { preventDefault(): void; isPreventDefault(): boolean };
 
-export async function onCloseRequested(
-  handler: (e: CloseRequestedEvent) => void | Promise<void>,
-): Promise<UnlistenFn> {
+export async function onCloseRequested(handler: (e: CloseRequestedEvent) => void | Promise<void>): Promise<UnlistenFn> {
   return listen<null>(CLOSE_REQUESTED_EVENT, async () => {
     let prevented = false;
     const e: CloseRequestedEvent = {

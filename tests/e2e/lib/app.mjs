@@ -110,10 +110,13 @@ export class App {
 
   /** Key presses: a string, or a list of W3C key actions built with `keys`. */
   async keys(sequence) {
-    const actions = typeof sequence === 'string' ? [...sequence].flatMap((k) => [
-      { type: 'keyDown', value: k },
-      { type: 'keyUp', value: k },
-    ]) : sequence;
+    const actions =
+      typeof sequence === 'string'
+        ? [...sequence].flatMap((k) => [
+            { type: 'keyDown', value: k },
+            { type: 'keyUp', value: k },
+          ])
+        : sequence;
     await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kb', actions }] });
     await this.cmd('DELETE', '/actions');
   }
@@ -202,15 +205,21 @@ export async function launchApp({ env = {}, home = makeHome(), args = [] } = {})
   }
   let created;
   try {
-    created = await request(base, 'POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          browserName: 'kelu',
-          timeouts: { implicit: 3000, script: 30000 },
-          'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+    created = await request(
+      base,
+      'POST',
+      '/session',
+      {
+        capabilities: {
+          alwaysMatch: {
+            browserName: 'kelu',
+            timeouts: { implicit: 3000, script: 30000 },
+            'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+          },
         },
       },
-    }, 20000);
+      20000,
+    );
   } catch (e) {
     driver.kill();
     throw new Error(`session not created: ${e.message} ${stderr}`);

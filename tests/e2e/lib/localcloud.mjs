@@ -17,9 +17,12 @@ export async function startLocalCloud(options = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'kelu-localcloud-'));
   const args = [
     startScript,
-    '--port', String(options.port ?? 0),
-    '--control-port', String(options.controlPort ?? 0),
-    '--data-dir', dataDir,
+    '--port',
+    String(options.port ?? 0),
+    '--control-port',
+    String(options.controlPort ?? 0),
+    '--data-dir',
+    dataDir,
   ];
   if (options.seed === false) args.push('--no-seed');
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -38,7 +41,10 @@ export async function startLocalCloud(options = {}) {
   const exited = new Promise((resolve) => child.once('exit', resolve));
 
   const ready = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`localcloud did not start:\n${lines.join('\n')}`)), options.timeoutMs ?? 15000);
+    const timer = setTimeout(
+      () => reject(new Error(`localcloud did not start:\n${lines.join('\n')}`)),
+      options.timeoutMs ?? 15000,
+    );
     const check = setInterval(() => {
       const line = lines.find((l) => l.includes('[localcloud] listening on'));
       const m = line && /http:\/\/127\.0\.0\.1:(\d+) .* control on 127\.0\.0\.1:(\d+)/.exec(line);

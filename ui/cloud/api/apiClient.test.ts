@@ -84,7 +84,12 @@ describe('the native transport', () => {
     session.token = 'tok';
     settings.useSystemProxyForApp = true;
     answer('{"status":true}');
-    await apiClient.request({ method: 'patch', url: '//a/b', data: { x: 1 }, headers: { authorization: 'old', L: ['a', 'b'], N: null } });
+    await apiClient.request({
+      method: 'patch',
+      url: '//a/b',
+      data: { x: 1 },
+      headers: { authorization: 'old', L: ['a', 'b'], N: null },
+    });
     const args = lastArgs();
     expect(args.url).toBe(`${apiBaseUrl}/a/b`);
     expect(args.method).toBe('PATCH');

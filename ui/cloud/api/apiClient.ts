@@ -84,9 +84,6 @@ export function unauthorizedInterceptor(error: unknown): unknown {
 }
 
 /** The one client of every cloud call. The transport is chosen once, when this module loads. */
-export const apiClient: ApiClient = createApiClient(
-  apiBaseUrl,
-  isDesktopShell() ? nativeHttpAdapter : webTransport,
-);
+export const apiClient: ApiClient = createApiClient(apiBaseUrl, isDesktopShell() ? nativeHttpAdapter : webTransport);
 apiClient.interceptors.request.push(bearerInterceptor);
 apiClient.interceptors.responseError.push(unauthorizedInterceptor);

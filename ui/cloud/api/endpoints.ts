@@ -76,7 +76,10 @@ export const reorderFolderRequests = (folderId: Id, order: number[]) =>
   callApi(apiClient.patch(`/folder/${seg(folderId)}/requests/reorder`, { order }));
 export const duplicateRequest = (folderId: Id, requestId: Id, name: string, targetFolderId: Id) =>
   callApi(
-    apiClient.post(`/folder/${seg(folderId)}/requests/${seg(requestId)}/duplicate`, { name, folder_id: targetFolderId }),
+    apiClient.post(`/folder/${seg(folderId)}/requests/${seg(requestId)}/duplicate`, {
+      name,
+      folder_id: targetFolderId,
+    }),
   );
 
 export const fetchExample = (requestId: Id, exampleId: Id) =>

@@ -100,12 +100,7 @@ export async function nativeFetch(
   headers?: Record<string, HeaderValue>,
   body?: string | null,
 ): Promise<NativeFetchResult> {
-  const payload = await sendNative(
-    method.toUpperCase(),
-    url,
-    flattenRequestHeaders(headers ?? {}),
-    body ?? null,
-  );
+  const payload = await sendNative(method.toUpperCase(), url, flattenRequestHeaders(headers ?? {}), body ?? null);
   const text = payload.body ?? '';
   return {
     status: payload.status,

@@ -38,7 +38,13 @@ describe('ids', () => {
 
 describe('folders and requests', () => {
   it('reads alternative member names and keeps unknown members', () => {
-    const f = normalizeFolder({ id: '3', name: 9, extra: true, sub_folders: [{ id: '4', name: 'c' }], items: [{ id: '8' }] });
+    const f = normalizeFolder({
+      id: '3',
+      name: 9,
+      extra: true,
+      sub_folders: [{ id: '4', name: 'c' }],
+      items: [{ id: '8' }],
+    });
     expect(f).toMatchObject({ id: 3, name: '9', extra: true });
     expect(f.children.map((c) => c.id)).toEqual([4]);
     expect(f.requests.map((r) => r.id)).toEqual([8]);
@@ -54,12 +60,7 @@ describe('folders and requests', () => {
 
   it('sorts requests by order then id, stably', () => {
     const sorted = sortByOrder(
-      [
-        { id: 1, order: 2 },
-        { id: 2 },
-        { id: 4, order: 1 },
-        { id: 3, order: '1' },
-      ].map(normalizeRequestRecord),
+      [{ id: 1, order: 2 }, { id: 2 }, { id: 4, order: 1 }, { id: 3, order: '1' }].map(normalizeRequestRecord),
     );
     expect(sorted.map((r) => r.id)).toEqual([2, 3, 4, 1]);
   });
@@ -75,7 +76,12 @@ describe('folders and requests', () => {
   });
 
   it('normalises order, url and examples of a request', () => {
-    const r = normalizeRequestRecord({ id: '2', order: 'x', url: 'http://h/\\{\\{id\\}\\}/\\n', examples: [{ id: '9', status: '' }] });
+    const r = normalizeRequestRecord({
+      id: '2',
+      order: 'x',
+      url: 'http://h/\\{\\{id\\}\\}/\\n',
+      examples: [{ id: '9', status: '' }],
+    });
     expect(r.order).toBe(0);
     expect(r.url).toBe('http://h/{{id}}/\\n');
     expect(r.examples).toEqual([{ id: 9, url: '' }]);
@@ -100,7 +106,12 @@ describe('workspaces', () => {
   });
 
   it('reads projects from collections and defaults every list', () => {
-    const w = normalizeWorkspace({ id: '7', slug: 3, name: 'W', collections: [{ id: '1', environment: [{ id: '2', name: 5 }], folder: [{ id: 3 }] }] });
+    const w = normalizeWorkspace({
+      id: '7',
+      slug: 3,
+      name: 'W',
+      collections: [{ id: '1', environment: [{ id: '2', name: 5 }], folder: [{ id: 3 }] }],
+    });
     expect(w).toMatchObject({ id: 7, slug: '', name: 'W', environments: [] });
     expect(w.projects[0]).toMatchObject({ id: 1, name: '', color: '', environments: [{ id: 2, name: '', value: '' }] });
     expect(w.projects[0].folders[0].id).toBe(3);

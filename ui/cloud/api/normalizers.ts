@@ -24,7 +24,8 @@ function present(v: unknown): boolean {
 /** The id rule: numeric text becomes its number unless that is 0 or NaN. */
 export function normalizeId(id: unknown): unknown {
   const n = Number(id);
-  if (typeof id === 'boolean' || id === null || id === undefined || (typeof id === 'string' && id.trim() === '')) return id;
+  if (typeof id === 'boolean' || id === null || id === undefined || (typeof id === 'string' && id.trim() === ''))
+    return id;
   return !Number.isNaN(n) && n !== 0 ? n : id;
 }
 
@@ -136,7 +137,9 @@ export function normalizeFolder(raw: unknown): Folder {
     id: normalizeId(o.id) as RecordId,
     name: nameText(o.name),
     children: listOf(firstPresent(o, ['children', 'subfolders', 'sub_folders'])).map(normalizeFolder),
-    requests: sortByOrder(listOf(firstPresent(o, ['requests', 'folder_requests', 'items'])).map(normalizeRequestRecord)),
+    requests: sortByOrder(
+      listOf(firstPresent(o, ['requests', 'folder_requests', 'items'])).map(normalizeRequestRecord),
+    ),
   };
 }
 

@@ -15,7 +15,11 @@ declare global {
     __keluCloud?: {
       data(key: unknown[]): unknown;
       loadTree(workspaceId: number | string): Promise<unknown>;
-      mutate(name: string, bound: unknown[], variables: unknown): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+      mutate(
+        name: string,
+        bound: unknown[],
+        variables: unknown,
+      ): Promise<{ ok: boolean; value?: unknown; error?: string }>;
       edit(name: string, ...args: unknown[]): unknown;
     };
   }

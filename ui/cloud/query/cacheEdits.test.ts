@@ -45,8 +45,30 @@ const seed = () =>
             id: 10,
             name: 'F10',
             requests: [
-              { id: 1, order: 0, name: 'r1', auth_type: 'bearer_token', auth: '{"token":"t"}', auth_send: 'header', body: '{\n  // note\n  "a": 1\n}' },
-              { id: 2, order: 1, name: 'r2', examples: [{ id: 50, name: 'e', response: '{"x":1}', response_info: '{"status":200,"message":"OK","headers":{},"timeMs":1,"sizeBytes":7,"contentType":"application/json"}', status: '200' }] },
+              {
+                id: 1,
+                order: 0,
+                name: 'r1',
+                auth_type: 'bearer_token',
+                auth: '{"token":"t"}',
+                auth_send: 'header',
+                body: '{\n  // note\n  "a": 1\n}',
+              },
+              {
+                id: 2,
+                order: 1,
+                name: 'r2',
+                examples: [
+                  {
+                    id: 50,
+                    name: 'e',
+                    response: '{"x":1}',
+                    response_info:
+                      '{"status":200,"message":"OK","headers":{},"timeMs":1,"sizeBytes":7,"contentType":"application/json"}',
+                    status: '200',
+                  },
+                ],
+              },
               { id: 3, order: 2, name: 'r3' },
             ],
             children: [{ id: 11, name: 'F11', requests: [{ id: 4, name: 'r4' }] }],
@@ -161,7 +183,11 @@ describe('request updates', () => {
     expect(r1.body).toContain('// note');
     expect(r1.auth).toBe('{"token":"t"}');
     applyRequestUpdateInCache(qc, 7, 1, { id: 1, auth_type: 'none' });
-    expect(folder(10)!.requests.find((r) => r.id === 1)).toMatchObject({ auth_type: null, auth: null, auth_send: null });
+    expect(folder(10)!.requests.find((r) => r.id === 1)).toMatchObject({
+      auth_type: null,
+      auth: null,
+      auth_send: null,
+    });
   });
 
   it('moves a request to the folder of the record first', () => {
@@ -172,7 +198,9 @@ describe('request updates', () => {
 
   it('reconciles a saved request with what was sent', () => {
     const sent = { body: '{ /* c */ "a": 1 }', auth_type: 'basic_auth', auth: '{"username":"u","password":"p"}' };
-    expect(reconcileSavedRequest(sent, { id: 1, body: '{"a":1}', auth_type: 'basic_auth', auth: '', auth_send: 'header' })).toEqual({
+    expect(
+      reconcileSavedRequest(sent, { id: 1, body: '{"a":1}', auth_type: 'basic_auth', auth: '', auth_send: 'header' }),
+    ).toEqual({
       id: 1,
       body: '{ /* c */ "a": 1 }',
       auth_type: 'basic_auth',
@@ -203,9 +231,15 @@ describe('examples', () => {
     const e = folder(10)!.requests.find((r) => r.id === 2)!.examples![0];
     expect(e).toMatchObject({ id: 50, name: 'renamed', response: '{"x":1}', status: '200' });
     upsertExampleInCache(qc, 7, 2, { id: 51, name: 'new' });
-    expect(folder(10)!.requests.find((r) => r.id === 2)!.examples!.map((x) => x.id)).toEqual([50, 51]);
+    expect(
+      folder(10)!
+        .requests.find((r) => r.id === 2)!
+        .examples!.map((x) => x.id),
+    ).toEqual([50, 51]);
     expect(resolveActiveExample(50, undefined, undefined)).toBeUndefined();
-    expect(resolveActiveExample(50, { id: 50, status: '0', response_info: '{"status":201}' }, undefined)?.status).toBe('201');
+    expect(resolveActiveExample(50, { id: 50, status: '0', response_info: '{"status":201}' }, undefined)?.status).toBe(
+      '201',
+    );
   });
 });
 

@@ -60,12 +60,15 @@ function* walkFolders(folders: Folder[], path: Folder[] = []): Generator<{ folde
 }
 
 function findFolder(tree: Workspace, folderId: unknown): Folder | undefined {
-  for (const p of tree.projects) for (const { folder } of walkFolders(p.folders ?? [])) if (sameId(folder.id, folderId)) return folder;
+  for (const p of tree.projects)
+    for (const { folder } of walkFolders(p.folders ?? [])) if (sameId(folder.id, folderId)) return folder;
   return undefined;
 }
 
 function withoutFolder(folders: Folder[], folderId: unknown): Folder[] {
-  return folders.filter((f) => !sameId(f.id, folderId)).map((f) => ({ ...f, children: withoutFolder(f.children ?? [], folderId) }));
+  return folders
+    .filter((f) => !sameId(f.id, folderId))
+    .map((f) => ({ ...f, children: withoutFolder(f.children ?? [], folderId) }));
 }
 
 /** Inserts a folder into a list: laid over an entry with its id, else appended. */
@@ -124,13 +127,22 @@ export function upsertRequestInCache(qc: QueryClient, workspaceId: Id, folderId:
 export function addRootFolderToCache(qc: QueryClient, workspaceId: Id, projectId: unknown, record: unknown): void {
   updateCachedWorkspace(qc, workspaceId, (tree) => ({
     ...tree,
-    projects: tree.projects.map((p) => (sameId(p.id, projectId) ? { ...p, folders: insertFolder(p.folders ?? [], record) } : p)),
+    projects: tree.projects.map((p) =>
+      sameId(p.id, projectId) ? { ...p, folders: insertFolder(p.folders ?? [], record) } : p,
+    ),
   }));
 }
 
-export function addChildFolderToCache(qc: QueryClient, workspaceId: Id, parentFolderId: unknown, record: unknown): void {
+export function addChildFolderToCache(
+  qc: QueryClient,
+  workspaceId: Id,
+  parentFolderId: unknown,
+  record: unknown,
+): void {
   updateCachedWorkspace(qc, workspaceId, (tree) =>
-    mapAllFolders(tree, (f) => (sameId(f.id, parentFolderId) ? { ...f, children: insertFolder(f.children ?? [], record) } : f)),
+    mapAllFolders(tree, (f) =>
+      sameId(f.id, parentFolderId) ? { ...f, children: insertFolder(f.children ?? [], record) } : f,
+    ),
   );
 }
 
@@ -285,7 +297,10 @@ export function moveFolderInCache(qc: QueryClient, workspaceId: Id, folderId: un
 
 export type RequestLocation = { projectIndex: number; path: Folder[]; folder: Folder; request: RequestRecord };
 
-export function findRequestLocation(tree: Workspace | null | undefined, requestId: unknown): RequestLocation | undefined {
+export function findRequestLocation(
+  tree: Workspace | null | undefined,
+  requestId: unknown,
+): RequestLocation | undefined {
   if (!tree) return undefined;
   for (let i = 0; i < tree.projects.length; i++) {
     for (const { folder, path } of walkFolders(tree.projects[i].folders ?? [])) {
@@ -308,7 +323,12 @@ function moveRequestInTree(tree: Workspace, requestId: unknown, targetFolderId: 
   });
 }
 
-export function moveRequestInCache(qc: QueryClient, workspaceId: Id, requestId: unknown, targetFolderId: unknown): void {
+export function moveRequestInCache(
+  qc: QueryClient,
+  workspaceId: Id,
+  requestId: unknown,
+  targetFolderId: unknown,
+): void {
   updateCachedWorkspace(qc, workspaceId, (tree) => moveRequestInTree(tree, requestId, targetFolderId));
 }
 
@@ -377,7 +397,9 @@ export function moveExampleInCache(
     });
     if (!found) return tree;
     const moved = { ...found, request_id: toNumericId(toRequestId) ?? found.request_id };
-    return mapAllRequests(taken, (r) => (sameId(r.id, toRequestId) ? { ...r, examples: [...(r.examples ?? []), moved] } : r));
+    return mapAllRequests(taken, (r) =>
+      sameId(r.id, toRequestId) ? { ...r, examples: [...(r.examples ?? []), moved] } : r,
+    );
   });
 }
 
@@ -425,7 +447,8 @@ export function applyRequestUpdateInCache(
 export function reconcileSavedRequest(sent: Obj, record: Obj): Obj {
   const out: Obj = { ...record };
   if (typeof sent.body === 'string' && sent.body.trim() !== '') {
-    out.body = record.body === undefined || record.body === null ? sent.body : keepCommentedJson(sent.body, record.body);
+    out.body =
+      record.body === undefined || record.body === null ? sent.body : keepCommentedJson(sent.body, record.body);
   }
   if (hasUsableAuth(sent) && !hasUsableAuth(record)) {
     out.auth_type = sent.auth_type;
@@ -445,7 +468,9 @@ export function updateProjectEnvironments(
 ): void {
   updateCachedWorkspace(qc, workspaceId, (tree) => ({
     ...tree,
-    projects: tree.projects.map((p) => (sameId(p.id, projectId) ? { ...p, environments: fn(p.environments ?? []) } : p)),
+    projects: tree.projects.map((p) =>
+      sameId(p.id, projectId) ? { ...p, environments: fn(p.environments ?? []) } : p,
+    ),
   }));
 }
 
@@ -464,7 +489,9 @@ export function locateFolder(tree: Workspace | null | undefined, folderId: unkno
 }
 
 export function renameFolderInCache(qc: QueryClient, workspaceId: Id, folderId: unknown, name: string): void {
-  updateCachedWorkspace(qc, workspaceId, (tree) => mapAllFolders(tree, (f) => (sameId(f.id, folderId) ? { ...f, name } : f)));
+  updateCachedWorkspace(qc, workspaceId, (tree) =>
+    mapAllFolders(tree, (f) => (sameId(f.id, folderId) ? { ...f, name } : f)),
+  );
 }
 
 export function findProjectOfEnvironment(projects: Project[], environmentId: unknown): number | undefined {

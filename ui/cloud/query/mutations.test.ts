@@ -6,7 +6,12 @@ vi.mock('../api/endpoints', () => api);
 
 import type { Workspace } from '../../workspace/model/types';
 import { normalizeWorkspace } from '../api/normalizers';
-import { createProjectMutation, INVALID_REQUEST_ID_MESSAGE, updateExampleMutation, updateRequestMutation } from './mutations';
+import {
+  createProjectMutation,
+  INVALID_REQUEST_ID_MESSAGE,
+  updateExampleMutation,
+  updateRequestMutation,
+} from './mutations';
 import { exampleQueryKey, workspaceQueryKey } from './queryKeys';
 
 let qc: QueryClient;
@@ -19,7 +24,12 @@ beforeEach(() => {
     workspaceQueryKey(7),
     normalizeWorkspace({
       id: 7,
-      projects: [{ id: 1, folders: [{ id: 10, requests: [{ id: 3, name: 'r', examples: [{ id: 30, name: 'e' }] }] }, { id: 11 }] }],
+      projects: [
+        {
+          id: 1,
+          folders: [{ id: 10, requests: [{ id: 3, name: 'r', examples: [{ id: 30, name: 'e' }] }] }, { id: 11 }],
+        },
+      ],
     }),
   );
 });
@@ -38,13 +48,19 @@ describe('mutations', () => {
   });
 
   it('refuses a bound call without a workspace', async () => {
-    await expect(run(createProjectMutation(qc, null), { name: 'p', color: '#fff' })).rejects.toThrow('No workspace selected');
+    await expect(run(createProjectMutation(qc, null), { name: 'p', color: '#fff' })).rejects.toThrow(
+      'No workspace selected',
+    );
     expect(api.createProject).not.toHaveBeenCalled();
   });
 
   it('saves a request: commented body kept, moved by the sent folder', async () => {
     api.updateRequest.mockResolvedValue({ id: 3, name: 'r2', body: '{"a":1}', folder_id: 11 });
-    await run(updateRequestMutation(qc, 7), { folderId: 10, requestId: 3, fields: { body: '{ // c\n"a":1}', folder_id: 11 } });
+    await run(updateRequestMutation(qc, 7), {
+      folderId: 10,
+      requestId: 3,
+      fields: { body: '{ // c\n"a":1}', folder_id: 11 },
+    });
     const tree = qc.getQueryData<Workspace>(workspaceQueryKey(7))!;
     expect(tree.projects[0].folders[0].requests).toEqual([]);
     expect(tree.projects[0].folders[1].requests[0]).toMatchObject({ id: 3, name: 'r2', body: '{ // c\n"a":1}' });
@@ -58,7 +74,10 @@ describe('mutations', () => {
 
     qc.setQueryData(
       workspaceQueryKey(7),
-      normalizeWorkspace({ id: 7, projects: [{ id: 1, folders: [{ id: 10, requests: [{ id: 3, examples: [{ id: 30 }] }, { id: 4 }] }] }] }),
+      normalizeWorkspace({
+        id: 7,
+        projects: [{ id: 1, folders: [{ id: 10, requests: [{ id: 3, examples: [{ id: 30 }] }, { id: 4 }] }] }],
+      }),
     );
     api.updateExample.mockResolvedValueOnce(null);
     await run(updateExampleMutation(qc, 7), { requestId: 3, exampleId: 30, fields: { request_id: 4 } });

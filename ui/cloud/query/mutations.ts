@@ -254,8 +254,17 @@ export function useDeleteRequestMutation(workspaceId: WorkspaceId) {
 
 export function duplicateRequestMutation(qc: QueryClient, workspaceId: WorkspaceId) {
   return mutationOptions({
-    mutationFn: ({ folderId, requestId, name, folder_id }: { folderId: Id; requestId: Id; name: string; folder_id: Id }) =>
-      api.duplicateRequest(folderId, requestId, name, folder_id),
+    mutationFn: ({
+      folderId,
+      requestId,
+      name,
+      folder_id,
+    }: {
+      folderId: Id;
+      requestId: Id;
+      name: string;
+      folder_id: Id;
+    }) => api.duplicateRequest(folderId, requestId, name, folder_id),
     onSuccess: (answer, { folderId }) => {
       if (!hasId(workspaceId)) return;
       const record = extractServerRecord(answer);
@@ -331,8 +340,17 @@ export function useDeleteExampleMutation(workspaceId: WorkspaceId) {
 
 export function duplicateExampleMutation(qc: QueryClient, workspaceId: WorkspaceId) {
   return mutationOptions({
-    mutationFn: ({ requestId, exampleId, name, request_id }: { requestId: Id; exampleId: Id; name: string; request_id: Id }) =>
-      api.duplicateExample(requestId, exampleId, name, request_id),
+    mutationFn: ({
+      requestId,
+      exampleId,
+      name,
+      request_id,
+    }: {
+      requestId: Id;
+      exampleId: Id;
+      name: string;
+      request_id: Id;
+    }) => api.duplicateExample(requestId, exampleId, name, request_id),
     onSuccess: (answer, { request_id }) => {
       if (!hasId(workspaceId)) return;
       const record = extractServerRecord(answer);
@@ -458,7 +476,8 @@ export function useRespondToInvitationMutation() {
 
 export function applyReferralMutation(_qc: QueryClient) {
   return mutationOptions({
-    mutationFn: ({ mobile, referralCode }: { mobile: string; referralCode: string }) => api.applyReferral(mobile, referralCode),
+    mutationFn: ({ mobile, referralCode }: { mobile: string; referralCode: string }) =>
+      api.applyReferral(mobile, referralCode),
   });
 }
 export function useApplyReferralMutation() {

@@ -11,7 +11,9 @@ import { clearMemberSession, saveMemberToken } from '../session/memberSession';
 import { useWorkspaceQuery, useWorkspacesQuery } from './queries';
 
 let client: QueryClient;
-const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+const wrapper = ({ children }: { children: ReactNode }) => (
+  <QueryClientProvider client={client}>{children}</QueryClientProvider>
+);
 
 beforeEach(() => {
   client = new QueryClient({ defaultOptions: { queries: { retryDelay: 0 } } });

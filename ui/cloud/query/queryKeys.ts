@@ -2,8 +2,7 @@ export type Id = number | string;
 
 export const workspacesQueryKey = () => ['workspaces'] as const;
 export const workspaceQueryKey = (workspaceId: Id) => ['workspace', workspaceId] as const;
-export const workspaceInvitationsQueryKey = (workspaceId: Id) =>
-  ['workspace', workspaceId, 'invitations'] as const;
+export const workspaceInvitationsQueryKey = (workspaceId: Id) => ['workspace', workspaceId, 'invitations'] as const;
 export const myInvitationsQueryKey = () => ['my-invitations'] as const;
 export const appVersionsQueryKey = () => ['app-versions'] as const;
 export const exampleQueryKey = (requestId: Id, exampleId?: Id) =>

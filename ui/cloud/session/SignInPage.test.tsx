@@ -63,7 +63,11 @@ describe('SignInPage', () => {
   });
 
   it('shows the phone error of a failed step 1 under the field and in a toast', async () => {
-    calls.send.mockResolvedValue({ status: false, errors: { phone: ['Number not allowed'] }, fieldErrors: { mobile: 'Number not allowed' } });
+    calls.send.mockResolvedValue({
+      status: false,
+      errors: { phone: ['Number not allowed'] },
+      fieldErrors: { mobile: 'Number not allowed' },
+    });
     renderPage();
     fireEvent.change(screen.getByPlaceholderText('Phone number'), { target: { value: '09121234567' } });
     fireEvent.click(screen.getByRole('button', { name: 'Send verification code' }));
@@ -101,7 +105,9 @@ describe('SignInPage', () => {
 
   it('sends a new member to the referral page and keeps a failed code on the page', async () => {
     calls.send.mockResolvedValue({ status: true, message: 'Sent!' });
-    calls.verify.mockResolvedValueOnce({ status: false, message: '' }).mockResolvedValueOnce({ status: true, data: { is_new: true } });
+    calls.verify
+      .mockResolvedValueOnce({ status: false, message: '' })
+      .mockResolvedValueOnce({ status: true, data: { is_new: true } });
     renderPage();
     fireEvent.change(screen.getByPlaceholderText('Phone number'), { target: { value: '09121234567' } });
     fireEvent.click(screen.getByRole('button', { name: 'Send verification code' }));

@@ -55,7 +55,11 @@ function PhoneStep({
       setError(result.fieldErrors?.mobile ?? (all.length > 0 ? all.join('\n') : undefined));
       return;
     }
-    toast.success(typeof result.message === 'string' && result.message !== '' ? result.message : 'Check your phone for the verification code.');
+    toast.success(
+      typeof result.message === 'string' && result.message !== ''
+        ? result.message
+        : 'Check your phone for the verification code.',
+    );
     onSent();
   };
 
@@ -75,7 +79,11 @@ function PhoneStep({
           onPhoneChange(e.target.value);
         }}
       />
-      {error && <p className="pm-signin__error" role="alert">{error}</p>}
+      {error && (
+        <p className="pm-signin__error" role="alert">
+          {error}
+        </p>
+      )}
       <button type="submit" className="pm-btn pm-btn--primary pm-signin__submit" disabled={phone.length < 10 || busy}>
         {busy && <Busy />}
         Send verification code
@@ -203,13 +211,19 @@ function VerificationCodeStep({
         invalid={!!error}
         disabled={busy}
       />
-      {error && <p className="pm-signin__error pm-signin__error--center" role="alert">{error}</p>}
+      {error && (
+        <p className="pm-signin__error pm-signin__error--center" role="alert">
+          {error}
+        </p>
+      )}
       <div className="pm-signin__row">
         <button type="button" className="pm-btn pm-btn--ghost" disabled={secondsLeft > 0 || busy} onClick={onBack}>
           Edit number
         </button>
         {secondsLeft > 0 ? (
-          <span className="pm-signin__countdown" aria-live="polite">{formatCountdown(secondsLeft)}</span>
+          <span className="pm-signin__countdown" aria-live="polite">
+            {formatCountdown(secondsLeft)}
+          </span>
         ) : (
           <button type="button" className="pm-btn pm-btn--ghost" disabled={busy} onClick={onBack}>
             Resend code

@@ -13,12 +13,22 @@ beforeEach(async () => {
   resetSessionEnd();
   queryClient.clear();
   replace.mockReset();
-  vi.spyOn(window, 'location', 'get').mockReturnValue({ ...window.location, pathname: '/', hostname: 'localhost', replace } as Location);
+  vi.spyOn(window, 'location', 'get').mockReturnValue({
+    ...window.location,
+    pathname: '/',
+    hostname: 'localhost',
+    replace,
+  } as Location);
   await saveMemberToken('tok');
 });
 
 function setPath(pathname: string) {
-  vi.spyOn(window, 'location', 'get').mockReturnValue({ ...window.location, pathname, hostname: 'localhost', replace } as Location);
+  vi.spyOn(window, 'location', 'get').mockReturnValue({
+    ...window.location,
+    pathname,
+    hostname: 'localhost',
+    replace,
+  } as Location);
 }
 
 describe('endSession', () => {

@@ -1,9 +1,4 @@
-import {
-  MEMBER_SESSION_CREDENTIAL,
-  deleteCredential,
-  readCredential,
-  writeCredential,
-} from '../../shell/credentials';
+import { MEMBER_SESSION_CREDENTIAL, deleteCredential, readCredential, writeCredential } from '../../shell/credentials';
 import { isDesktopShell } from '../../shell/native';
 import { runSessionTeardown } from './sessionTeardown';
 import { useSessionExpiredStore } from './sessionExpiredStore';
@@ -34,7 +29,12 @@ function legacyToken(raw: string | null): string | null {
   if (raw === null) return null;
   try {
     const value = JSON.parse(raw);
-    if (typeof value === 'object' && value !== null && !Array.isArray(value) && typeof value.member_token === 'string') {
+    if (
+      typeof value === 'object' &&
+      value !== null &&
+      !Array.isArray(value) &&
+      typeof value.member_token === 'string'
+    ) {
       const t = value.member_token.trim();
       return t === '' ? null : t;
     }

@@ -17,7 +17,14 @@ import { CloudHttpError } from '../api/httpTypes';
 import { fetchMemberInfo, normalizeAuthResponse, sendLoginCode, signInErrorMessage, verifyLoginCode } from './signIn';
 
 function httpError(status: number, data: unknown) {
-  return new CloudHttpError({ data, status, statusText: '', headers: {}, config: { url: '/login', headers: {} }, request: {} });
+  return new CloudHttpError({
+    data,
+    status,
+    statusText: '',
+    headers: {},
+    config: { url: '/login', headers: {} },
+    request: {},
+  });
 }
 
 beforeEach(() => {
@@ -36,9 +43,21 @@ describe('normalizeAuthResponse', () => {
       { success: false, errors: { phone: [' bad ', ''], otp: 'wrong' } },
       { status: false, errors: { phone: [' bad ', ''], otp: 'wrong' }, fieldErrors: { mobile: 'bad', code: 'wrong' } },
     ],
-    ['own fieldErrors as a fallback', { success: false, fieldErrors: { code: 'c' } }, { status: false, fieldErrors: { code: 'c' } }],
-    ['token inside data under access_token', { success: true, data: { access_token: ' t ' } }, { status: true, data: { access_token: ' t ', token: 't' } }],
-    ['top-level token wins', { success: true, token: 'top', data: { token: 'inner', is_new: true } }, { status: true, data: { token: 'top', is_new: true } }],
+    [
+      'own fieldErrors as a fallback',
+      { success: false, fieldErrors: { code: 'c' } },
+      { status: false, fieldErrors: { code: 'c' } },
+    ],
+    [
+      'token inside data under access_token',
+      { success: true, data: { access_token: ' t ' } },
+      { status: true, data: { access_token: ' t ', token: 't' } },
+    ],
+    [
+      'top-level token wins',
+      { success: true, token: 'top', data: { token: 'inner', is_new: true } },
+      { status: true, data: { token: 'top', is_new: true } },
+    ],
   ])('%s', (_name, answer, expected) => {
     expect(normalizeAuthResponse(answer)).toEqual(expected);
   });
@@ -82,7 +101,10 @@ describe('sign-in calls', () => {
 
     saved.ok = false;
     post.mockResolvedValueOnce({ data: { success: true, token: 't' } });
-    expect(await verifyLoginCode('m', '1')).toMatchObject({ status: false, message: 'Could not save login session locally.' });
+    expect(await verifyLoginCode('m', '1')).toMatchObject({
+      status: false,
+      message: 'Could not save login session locally.',
+    });
 
     post.mockResolvedValueOnce({ data: { success: true } });
     expect((await verifyLoginCode('m', '1')).status).toBe(true);
@@ -90,10 +112,18 @@ describe('sign-in calls', () => {
   });
 
   it.each([
-    ['profile in data', { status: true, data: { full_name: ' Ann ', phone: '1' } }, { status: true, data: { name: 'Ann', mobile: '1' } }],
+    [
+      'profile in data',
+      { status: true, data: { full_name: ' Ann ', phone: '1' } },
+      { status: true, data: { name: 'Ann', mobile: '1' } },
+    ],
     ['profile at the top', { display_name: 'B', email: 'e' }, { status: true, data: { name: 'B', email: 'e' } }],
     ['no profile', { status: true, data: [], message: ' ' }, { status: false, message: 'Could not parse member info' }],
-    ['status false kept', { status: false, message: 'm', name: 'x' }, { status: false, message: 'm', data: { name: 'x' } }],
+    [
+      'status false kept',
+      { status: false, message: 'm', name: 'x' },
+      { status: false, message: 'm', data: { name: 'x' } },
+    ],
   ])('fetchMemberInfo: %s', async (_name, answer, expected) => {
     post.mockResolvedValueOnce({ data: answer });
     expect(await fetchMemberInfo()).toEqual(expected);

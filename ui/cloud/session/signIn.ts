@@ -58,8 +58,12 @@ export function normalizeAuthResponse(answer: unknown): LoginResult {
   else if (token) result.data = { token };
   if ('errors' in answer) result.errors = answer.errors;
   const own = isPlainObject(answer.fieldErrors) ? answer.fieldErrors : {};
-  const mobile = joinedFieldErrors(answer.errors, ['mobile', 'phone', 'cellphone']) ?? (typeof own.mobile === 'string' && own.mobile !== '' ? own.mobile : undefined);
-  const code = joinedFieldErrors(answer.errors, ['code', 'otp', 'verification_code']) ?? (typeof own.code === 'string' && own.code !== '' ? own.code : undefined);
+  const mobile =
+    joinedFieldErrors(answer.errors, ['mobile', 'phone', 'cellphone']) ??
+    (typeof own.mobile === 'string' && own.mobile !== '' ? own.mobile : undefined);
+  const code =
+    joinedFieldErrors(answer.errors, ['code', 'otp', 'verification_code']) ??
+    (typeof own.code === 'string' && own.code !== '' ? own.code : undefined);
   if (mobile !== undefined || code !== undefined) {
     result.fieldErrors = {};
     if (mobile !== undefined) result.fieldErrors.mobile = mobile;

@@ -7,7 +7,9 @@ vi.mock('./sessionWatchers', () => ({
   MyInvitationsPoller: () => <i data-testid="order">poller</i>,
   RequestLogUserSync: () => <i data-testid="order">log user</i>,
 }));
-vi.mock('../../cloud/session/SessionExpiredModal', () => ({ SessionExpiredModal: () => <i data-testid="order">session expired</i> }));
+vi.mock('../../cloud/session/SessionExpiredModal', () => ({
+  SessionExpiredModal: () => <i data-testid="order">session expired</i>,
+}));
 vi.mock('../placeholders/liveSync', () => ({
   RealtimeConnectionHost: () => <i data-testid="order">live sync</i>,
   RealtimeLostDialogHost: () => <i data-testid="order">lost dialog</i>,
@@ -26,12 +28,18 @@ afterEach(cleanup);
 function Page() {
   useAppContextMenu();
   const { resolvedTheme } = useAppTheme();
-  return <i data-testid="order">{`routes (${resolvedTheme === 'dark' || resolvedTheme === 'light' ? 'themed' : '?'})`}</i>;
+  return (
+    <i data-testid="order">{`routes (${resolvedTheme === 'dark' || resolvedTheme === 'light' ? 'themed' : '?'})`}</i>
+  );
 }
 
 describe('AppProviders', () => {
   it('stacks theme, menu and updates around the watchers, the routes and the dialog hosts in order', () => {
-    window.matchMedia = (() => ({ matches: false, addEventListener() {}, removeEventListener() {} })) as unknown as typeof window.matchMedia;
+    window.matchMedia = (() => ({
+      matches: false,
+      addEventListener() {},
+      removeEventListener() {},
+    })) as unknown as typeof window.matchMedia;
     render(
       <MemoryRouter>
         <QueryClientProvider client={new QueryClient()}>
@@ -51,6 +59,8 @@ describe('AppProviders', () => {
       'lost dialog',
       'update dialogs',
     ]);
-    expect(document.querySelector('[data-sonner-toaster]') ?? document.querySelector('section[aria-label]')).not.toBeNull();
+    expect(
+      document.querySelector('[data-sonner-toaster]') ?? document.querySelector('section[aria-label]'),
+    ).not.toBeNull();
   });
 });

@@ -44,7 +44,13 @@ function renderHome() {
   );
 }
 
-const loaded = (data: WorkspaceListState['data']): WorkspaceListState => ({ isFetched: true, isPending: false, isError: false, error: null, data });
+const loaded = (data: WorkspaceListState['data']): WorkspaceListState => ({
+  isFetched: true,
+  isPending: false,
+  isError: false,
+  error: null,
+  data,
+});
 
 beforeEach(() => {
   cloud.hasSession = true;
@@ -79,7 +85,13 @@ describe('HomeRoute', () => {
   });
 
   it('shows the load-error screen with the error text and retries', async () => {
-    cloud.list = { isFetched: true, isPending: false, isError: true, error: new Error('Network error'), data: undefined };
+    cloud.list = {
+      isFetched: true,
+      isPending: false,
+      isError: true,
+      error: new Error('Network error'),
+      data: undefined,
+    };
     renderHome();
     expect(screen.getByTestId('load-error')).toHaveTextContent('Network error');
     await userEvent.click(screen.getByRole('button', { name: 'Try again' }));

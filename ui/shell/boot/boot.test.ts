@@ -43,7 +43,15 @@ describe('startInterface', () => {
     let done = false;
     const boot = startInterface().then(() => (done = true));
     await Promise.resolve();
-    expect(env.order).toEqual(['display store', 'crash reporting', 'theme', 'guards', 'rejection filter', 'member token', 'proxy password']);
+    expect(env.order).toEqual([
+      'display store',
+      'crash reporting',
+      'theme',
+      'guards',
+      'rejection filter',
+      'member token',
+      'proxy password',
+    ]);
     await new Promise((r) => setTimeout(r, 0));
     expect(done).toBe(false);
     release();

@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { ErrorEvent, EventHint } from '@sentry/react';
-import { errorText, installRejectionFilter, isIgnoredCrash, isSilencedRejection, prepareCrashEvent, scrubCrashEvent } from './crashReporting';
+import {
+  errorText,
+  installRejectionFilter,
+  isIgnoredCrash,
+  isSilencedRejection,
+  prepareCrashEvent,
+  scrubCrashEvent,
+} from './crashReporting';
 
 class Canceled extends Error {
   constructor() {
@@ -53,15 +60,29 @@ describe('crash ignore rules', () => {
   });
 
   it('errorText', () => {
-    expect([errorText('a'), errorText(new Error('b')), errorText(null), errorText(undefined), errorText(3)]).toEqual(['a', 'b', '', '', '3']);
+    expect([errorText('a'), errorText(new Error('b')), errorText(null), errorText(undefined), errorText(3)]).toEqual([
+      'a',
+      'b',
+      '',
+      '',
+      '3',
+    ]);
   });
 
   it('drops ignored events and silenced rejections, keeps the others', () => {
     const event = (value: string, mechanism = 'onerror') =>
-      ({ exception: { values: [{ type: 'Error', value, mechanism: { type: mechanism, handled: false } }] } }) as ErrorEvent;
+      ({
+        exception: { values: [{ type: 'Error', value, mechanism: { type: mechanism, handled: false } }] },
+      }) as ErrorEvent;
     expect(prepareCrashEvent(event('Canceled'), {} as EventHint, [])).toBeNull();
     const refusedClose = 'Command plugin:window|close not allowed by ACL';
-    expect(prepareCrashEvent(event(refusedClose, 'auto.browser.global_handlers.onunhandledrejection'), { originalException: refusedClose }, [])).toBeNull();
+    expect(
+      prepareCrashEvent(
+        event(refusedClose, 'auto.browser.global_handlers.onunhandledrejection'),
+        { originalException: refusedClose },
+        [],
+      ),
+    ).toBeNull();
     expect(prepareCrashEvent(event(refusedClose), { originalException: new Error(refusedClose) }, [])).not.toBeNull();
     expect(prepareCrashEvent(event('boom'), {}, [])).not.toBeNull();
   });
@@ -83,7 +104,10 @@ describe('scrubbing', () => {
       },
       extra: { proxy: { customProxyPassword: password }, note: `password was ${password}` },
       breadcrumbs: [
-        { category: 'fetch', data: { url: 'http://127.0.0.1:8787/api/users/x?member_token=zzz', method: 'GET', body: '{"a":1}' } },
+        {
+          category: 'fetch',
+          data: { url: 'http://127.0.0.1:8787/api/users/x?member_token=zzz', method: 'GET', body: '{"a":1}' },
+        },
         { category: 'console', message: `token ${token}` },
       ],
     };
@@ -101,7 +125,10 @@ describe('scrubbing', () => {
   });
 
   it('strips the url of a breadcrumb itself', () => {
-    const crumb = scrubCrashEvent({ category: 'navigation', data: { from: '/?workspace=7', to: 'kelu://localhost/login?next=a' } }, []);
+    const crumb = scrubCrashEvent(
+      { category: 'navigation', data: { from: '/?workspace=7', to: 'kelu://localhost/login?next=a' } },
+      [],
+    );
     expect(crumb.data).toEqual({ from: '/', to: 'kelu://localhost/login' });
   });
 });

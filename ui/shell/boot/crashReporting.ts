@@ -63,7 +63,10 @@ function scrubValue(value: unknown, secrets: readonly string[], depth: number): 
   if (Array.isArray(value)) return value.map((v) => scrubValue(v, secrets, depth + 1));
   const out: Record<string, unknown> = {};
   for (const [key, v] of Object.entries(value as Record<string, unknown>)) {
-    out[key] = SENSITIVE_KEY.test(key) && v !== null && v !== undefined && v !== '' ? REDACTED : scrubValue(v, secrets, depth + 1);
+    out[key] =
+      SENSITIVE_KEY.test(key) && v !== null && v !== undefined && v !== ''
+        ? REDACTED
+        : scrubValue(v, secrets, depth + 1);
   }
   return out;
 }

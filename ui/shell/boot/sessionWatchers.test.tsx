@@ -10,9 +10,16 @@ vi.mock('./cloudBindings', () => ({
   useMemberInfoQuery: () => ({ data: env.profile }),
 }));
 vi.mock('../native', () => ({ isDesktopShell: () => env.desktop }));
-vi.mock('../placeholders/stores', () => ({ setRequestLogUser: (...a: unknown[]) => (env.setUser(...a), Promise.resolve()) }));
+vi.mock('../placeholders/stores', () => ({
+  setRequestLogUser: (...a: unknown[]) => (env.setUser(...a), Promise.resolve()),
+}));
 
-import { invitationsPollIntervalMs, MyInvitationsPoller, RequestLogUserSync, requestLogUserFromProfile } from './sessionWatchers';
+import {
+  invitationsPollIntervalMs,
+  MyInvitationsPoller,
+  RequestLogUserSync,
+  requestLogUserFromProfile,
+} from './sessionWatchers';
 
 beforeEach(() => {
   env.session = true;

@@ -74,7 +74,9 @@ describe('application context menu', () => {
   });
 
   it('moves a menu opened near the right edge 8 px inside the window', () => {
-    const rect = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockReturnValue({ width: 180, height: 120 } as DOMRect);
+    const rect = vi
+      .spyOn(HTMLElement.prototype, 'getBoundingClientRect')
+      .mockReturnValue({ width: 180, height: 120 } as DOMRect);
     try {
       render(<Tree onAction={vi.fn()} />);
       fireEvent.contextMenu(screen.getByTestId('row'), { clientX: window.innerWidth - 5, clientY: 20 });

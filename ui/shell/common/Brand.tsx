@@ -27,5 +27,13 @@ export function BrandMark({
 }
 
 export function BrandLogo({ size = 28, className }: { size?: number; className?: string }) {
-  return <img className={['pm-brand__logo', className].filter(Boolean).join(' ')} src={LOGO_SRC} width={size} height={size} alt="Kelu" />;
+  return (
+    <img
+      className={['pm-brand__logo', className].filter(Boolean).join(' ')}
+      src={LOGO_SRC}
+      width={size}
+      height={size}
+      alt="Kelu"
+    />
+  );
 }

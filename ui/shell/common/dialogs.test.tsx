@@ -56,7 +56,13 @@ describe('ConfirmDialog', () => {
   it('does not confirm on a repeated Enter of a held-down key', () => {
     const onConfirm = vi.fn(async () => {});
     render(<Confirm onConfirm={onConfirm} />);
-    const e = new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', repeat: true, bubbles: true, cancelable: true });
+    const e = new KeyboardEvent('keydown', {
+      key: 'Enter',
+      code: 'Enter',
+      repeat: true,
+      bubbles: true,
+      cancelable: true,
+    });
     document.body.dispatchEvent(e);
     expect(e.defaultPrevented).toBe(false);
     expect(onConfirm).not.toHaveBeenCalled();
@@ -118,7 +124,13 @@ function Prompt({ onSubmit, initialValue = '' }: { onSubmit: (name: string) => P
       <button type="button" onClick={() => setOpen(true)}>
         reopen
       </button>
-      <NamePromptDialog isOpen={open} title="New folder" initialValue={initialValue} onOpenChange={setOpen} onSubmit={onSubmit} />
+      <NamePromptDialog
+        isOpen={open}
+        title="New folder"
+        initialValue={initialValue}
+        onOpenChange={setOpen}
+        onSubmit={onSubmit}
+      />
     </>
   );
 }

@@ -2,7 +2,13 @@ import { describe, expect, it } from 'vitest';
 import { clampMenuPosition, matchesShortcutLabel } from './shortcutLabel';
 
 type Mods = { ctrl?: boolean; meta?: boolean; shift?: boolean; alt?: boolean };
-const ev = (key: string, m: Mods = {}) => ({ key, ctrlKey: !!m.ctrl, metaKey: !!m.meta, shiftKey: !!m.shift, altKey: !!m.alt });
+const ev = (key: string, m: Mods = {}) => ({
+  key,
+  ctrlKey: !!m.ctrl,
+  metaKey: !!m.meta,
+  shiftKey: !!m.shift,
+  altKey: !!m.alt,
+});
 
 describe('matchesShortcutLabel', () => {
   const cases: [string, ReturnType<typeof ev>, boolean][] = [

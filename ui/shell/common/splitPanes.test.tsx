@@ -24,7 +24,14 @@ describe('ResizablePanel', () => {
   ] as const)('%s', (_name, edge, dir, dx, expected) => {
     render(
       <div style={{ direction: dir }}>
-        <ResizablePanel direction="horizontal" edge={edge} defaultSize={300} minSize={200} maxSize={500} storageKey="side">
+        <ResizablePanel
+          direction="horizontal"
+          edge={edge}
+          defaultSize={300}
+          minSize={200}
+          maxSize={500}
+          storageKey="side"
+        >
           side
         </ResizablePanel>
       </div>,

@@ -118,7 +118,11 @@ export function EditorResponseSplit({
   const responsePane = (
     <div
       className="pm-split__pane pm-split__pane--response"
-      style={sideBySide ? { width: size, minWidth: minSize, flexShrink: 0 } : { height: size, minHeight: minSize, flexShrink: 0 }}
+      style={
+        sideBySide
+          ? { width: size, minWidth: minSize, flexShrink: 0 }
+          : { height: size, minHeight: minSize, flexShrink: 0 }
+      }
     >
       {response}
     </div>
@@ -182,7 +186,9 @@ export function ResizablePanel({
   return (
     <div
       ref={rootRef}
-      className={['pm-resizable', sideBySide ? 'pm-resizable--horizontal' : 'pm-resizable--vertical', className].filter(Boolean).join(' ')}
+      className={['pm-resizable', sideBySide ? 'pm-resizable--horizontal' : 'pm-resizable--vertical', className]
+        .filter(Boolean)
+        .join(' ')}
       style={sideBySide ? { width: size } : { height: size }}
     >
       {edge === 'start' && divider}

@@ -4,7 +4,13 @@ const native = vi.hoisted(() => ({ desktop: true }));
 vi.mock('../native', () => ({ isDesktopShell: () => native.desktop }));
 
 type Mods = { ctrl?: boolean; meta?: boolean; shift?: boolean; alt?: boolean };
-const key = (code: string, m: Mods = {}) => ({ code, ctrlKey: !!m.ctrl, metaKey: !!m.meta, shiftKey: !!m.shift, altKey: !!m.alt });
+const key = (code: string, m: Mods = {}) => ({
+  code,
+  ctrlKey: !!m.ctrl,
+  metaKey: !!m.meta,
+  shiftKey: !!m.shift,
+  altKey: !!m.alt,
+});
 
 beforeEach(() => {
   vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (X11; Linux x86_64)');

@@ -71,9 +71,15 @@ describe('settings record at start-up', () => {
     },
     {
       name: 'version 3 with MCP on and a custom proxy',
-      stored: JSON.stringify({ state: { ...proxy, mcpEnabled: true, logTimezone: '', useSystemProxyForApp: true }, version: 3 }),
+      stored: JSON.stringify({
+        state: { ...proxy, mcpEnabled: true, logTimezone: '', useSystemProxyForApp: true },
+        version: 3,
+      }),
       settings: { ...proxy, logTimezone: '', useSystemProxyForApp: true },
-      written: { state: { ...withoutPassword(DEFAULTS), ...proxy, logTimezone: '', useSystemProxyForApp: true }, version: 4 },
+      written: {
+        state: { ...withoutPassword(DEFAULTS), ...proxy, logTimezone: '', useSystemProxyForApp: true },
+        version: 4,
+      },
       colorThemeRemoved: false,
     },
     {

@@ -61,18 +61,24 @@ describe('custom proxy password', () => {
     expect(s.getAppSettings().customProxyPassword).toBe('from-store');
   });
 
-  const legacy = (version: number) => ({ state: { customProxyUrl: 'http://p:1', customProxyPassword: 'old-pw' }, version });
-
-  it.each([3, 4])('moves a version-%i record password into an empty store and rewrites the record without it', async (version) => {
-    const s = await boot(legacy(version));
-    expect(recordText()).not.toContain('old-pw');
-    expect(s.getAppSettings().customProxyPassword).toBe('old-pw');
-    await s.loadCustomProxyPassword();
-    await flush();
-    expect(host.entries.get(ENTRY)).toBe('old-pw');
-    expect(s.getAppSettings().customProxyPassword).toBe('old-pw');
-    expect(JSON.parse(recordText()).state.customProxyUrl).toBe('http://p:1');
+  const legacy = (version: number) => ({
+    state: { customProxyUrl: 'http://p:1', customProxyPassword: 'old-pw' },
+    version,
   });
+
+  it.each([3, 4])(
+    'moves a version-%i record password into an empty store and rewrites the record without it',
+    async (version) => {
+      const s = await boot(legacy(version));
+      expect(recordText()).not.toContain('old-pw');
+      expect(s.getAppSettings().customProxyPassword).toBe('old-pw');
+      await s.loadCustomProxyPassword();
+      await flush();
+      expect(host.entries.get(ENTRY)).toBe('old-pw');
+      expect(s.getAppSettings().customProxyPassword).toBe('old-pw');
+      expect(JSON.parse(recordText()).state.customProxyUrl).toBe('http://p:1');
+    },
+  );
 
   it('keeps the password the store already holds over a legacy one', async () => {
     host.entries.set(ENTRY, 'newer');
@@ -126,7 +132,10 @@ describe('custom proxy password', () => {
     apply({ url: '', username: '', password: '' });
     await flush();
     expect(host.entries.has(ENTRY)).toBe(false);
-    expect(host.calls.filter((c) => c.cmd !== 'read_credential_cmd').map((c) => c.cmd)).toEqual(['write_credential_cmd', 'delete_credential_cmd']);
+    expect(host.calls.filter((c) => c.cmd !== 'read_credential_cmd').map((c) => c.cmd)).toEqual([
+      'write_credential_cmd',
+      'delete_credential_cmd',
+    ]);
   });
 
   it('does nothing outside the desktop shell', async () => {

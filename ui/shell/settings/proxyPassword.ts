@@ -7,7 +7,10 @@ import { takeLegacyProxyPassword, useAppSettingsStore } from './appSettingsStore
 let syncing = false;
 
 function storePassword(password: string): void {
-  const write = password === '' ? deleteCredential(PROXY_PASSWORD_CREDENTIAL) : writeCredential(PROXY_PASSWORD_CREDENTIAL, password);
+  const write =
+    password === ''
+      ? deleteCredential(PROXY_PASSWORD_CREDENTIAL)
+      : writeCredential(PROXY_PASSWORD_CREDENTIAL, password);
   // A failed write keeps the password in memory for this run; it never falls back to local storage.
   write.catch(() => {});
 }

@@ -37,7 +37,10 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
     setCurrent(next);
   }, []);
 
-  const value = useMemo(() => ({ preference, setPreference, resolvedTheme }), [preference, setPreference, resolvedTheme]);
+  const value = useMemo(
+    () => ({ preference, setPreference, resolvedTheme }),
+    [preference, setPreference, resolvedTheme],
+  );
 
   return (
     <ThemeContext.Provider value={value}>
@@ -46,7 +49,10 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
         position="top-center"
         duration={2000}
         theme={resolvedTheme}
-        toastOptions={{ unstyled: true, classNames: { toast: 'pm-toast', success: 'pm-toast--success', error: 'pm-toast--error' } }}
+        toastOptions={{
+          unstyled: true,
+          classNames: { toast: 'pm-toast', success: 'pm-toast--success', error: 'pm-toast--error' },
+        }}
       />
     </ThemeContext.Provider>
   );

@@ -16,7 +16,12 @@ export function ThemeToggle({ triggerClassName }: { triggerClassName?: string })
   return (
     <DropdownMenu.Root>
       <DropdownMenu.Trigger asChild>
-        <button type="button" aria-label={label} title={label} className={['pm-theme-toggle', triggerClassName].filter(Boolean).join(' ')}>
+        <button
+          type="button"
+          aria-label={label}
+          title={label}
+          className={['pm-theme-toggle', triggerClassName].filter(Boolean).join(' ')}
+        >
           <Icon size={16} aria-hidden />
         </button>
       </DropdownMenu.Trigger>

@@ -16,10 +16,7 @@ function nonEmptyText(value: unknown): string | undefined {
 /** The placeholder model of an example tab, shown until the example's detail has loaded. */
 export function exampleStubRequest(example: ExampleRecord, requestMethod?: string, requestUrl?: string): RequestModel {
   return {
-    ...createBlankRequest(
-      storedText(example.name),
-      normalizeMethod(nonEmptyText(example.method) ?? requestMethod),
-    ),
+    ...createBlankRequest(storedText(example.name), normalizeMethod(nonEmptyText(example.method) ?? requestMethod)),
     id: `ex:${storedText(example.id)}`,
     url: nonEmptyText(example.url) ?? nonEmptyText(requestUrl) ?? '',
   };
