@@ -9,8 +9,10 @@ vi.mock('../../cloud/api/endpoints', () => api);
 vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 
 import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberSession';
+import type { WorkspaceListEntry } from '../../cloud/api/endpoints';
 import {
   chooseActiveId,
+  type MergedWorkspace,
   mergeWorkspaceLists,
   parseWorkspaceId,
   useActiveWorkspace,
@@ -31,7 +33,9 @@ describe('parseWorkspaceId', () => {
     ['7', 7],
     [' 12 ', 12],
     ['1e2', 100],
-  ])('%j gives %j', (text, expected) => expect(parseWorkspaceId(text)).toBe(expected));
+  ] as [string | null | undefined, number | null][])('%j gives %j', (text, expected) =>
+    expect(parseWorkspaceId(text)).toBe(expected),
+  );
 });
 
 describe('mergeWorkspaceLists', () => {
@@ -42,10 +46,13 @@ describe('mergeWorkspaceLists', () => {
     // an invited entry repeating an own id (also as text) is dropped
     { own: [ws(7)], invited: [ws('7'), ws(8)], ids: ['7:own', '8:inv'] },
     { own: [], invited: [ws(5), ws(4)], ids: ['5:inv', '4:inv'] },
-  ])('$ids', ({ own, invited, ids }) => {
-    const merged = mergeWorkspaceLists(own, invited);
-    expect(merged.map((w) => `${w.id}:${w.isInvited ? 'inv' : 'own'}`)).toEqual(ids);
-  });
+  ] as { own?: WorkspaceListEntry[]; invited?: WorkspaceListEntry[]; ids: string[] }[])(
+    '$ids',
+    ({ own, invited, ids }) => {
+      const merged = mergeWorkspaceLists(own, invited);
+      expect(merged.map((w) => `${w.id}:${w.isInvited ? 'inv' : 'own'}`)).toEqual(ids);
+    },
+  );
 
   it('copies the entries', () => {
     const own = [ws(1)];
@@ -60,7 +67,7 @@ describe('workspaceInitials and the active id', () => {
     ['api', 'A'],
     ['  many   words in it ', 'MW'],
     ['', ''],
-  ])('%j gives %j', (name, initials) => expect(workspaceInitials(name)).toBe(initials));
+  ] as [string, string][])('%j gives %j', (name, initials) => expect(workspaceInitials(name)).toBe(initials));
 
   const merged = mergeWorkspaceLists([ws(1), ws(2)], [ws(9)]);
   it.each([
@@ -72,8 +79,9 @@ describe('workspaceInitials and the active id', () => {
     { url: null, list: merged, answered: true, id: 1 },
     { url: 5, list: [], answered: true, id: null },
     { url: null, list: mergeWorkspaceLists([], [ws(9)]), answered: true, id: 9 },
-  ])('url $url, answered $answered gives $id', ({ url, list, answered, id }) =>
-    expect(chooseActiveId(url, list, answered)).toBe(id),
+  ] as { url: number | null; list: MergedWorkspace[]; answered: boolean; id: number | null }[])(
+    'url $url, answered $answered gives $id',
+    ({ url, list, answered, id }) => expect(chooseActiveId(url, list, answered)).toBe(id),
   );
 });
 
@@ -95,7 +103,7 @@ describe('useActiveWorkspace', () => {
     clearMemberSession();
   });
 
-  it.each(['?workspace=0', '?workspace=-3', '?workspace=abc', '', '?workspace=44'])(
+  it.each<string>(['?workspace=0', '?workspace=-3', '?workspace=abc', '', '?workspace=44'])(
     'with %j: null while loading, then the first workspace, written with replace',
     async (search) => {
       window.history.replaceState(null, '', `/${search}${search ? '&' : '?'}tab=x`);
