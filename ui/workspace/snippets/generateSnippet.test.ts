@@ -247,7 +247,9 @@ describe('generateSnippet', () => {
     expect(generateSnippet('python', get)).toContain('        # no headers\n    },\n)');
     expect(generateSnippet('go', get)).toContain('import (\n\t"fmt"\n\t"io"\n\t"net/http"\n)');
     expect(generateSnippet('go', get)).toContain('\tpanic(err)\n\t}\n\n\n\tresp, err');
-    expect(generateSnippet('java', get)).toContain('.uri(URI.create("http://h/"))\n        .method("GET", HttpRequest.BodyPublishers.noBody())');
+    expect(generateSnippet('java', get)).toContain(
+      '.uri(URI.create("http://h/"))\n        .method("GET", HttpRequest.BodyPublishers.noBody())',
+    );
     expect(generateSnippet('kotlin', get)).toContain('.url("http://h/")\n        .method("GET", null)');
     expect(generateSnippet('ruby', get)).toContain('req.initialize_http_header({\n  # no headers\n})');
     expect(generateSnippet('swift', get)).toContain('request.httpMethod = "GET"\n\n\n\nlet task');
@@ -316,16 +318,42 @@ describe('multipart samples', () => {
 
   it.each([
     ['curl', ["  --form-string 'a=1' \\", "  -F 'f=@/tmp/x.png;filename=x.png'"]],
-    ['javascript', ['form.append("a", "1");', 'form.append("f", await openAsBlob("/tmp/x.png"), "x.png");', '  body: form']],
+    [
+      'javascript',
+      ['form.append("a", "1");', 'form.append("f", await openAsBlob("/tmp/x.png"), "x.png");', '  body: form'],
+    ],
     ['python', ['        ("a", (None, "1")),', '        ("f", ("x.png", open("/tmp/x.png", "rb"))),']],
-    ['java', ['form.write(Files.readAllBytes(Path.of("/tmp/x.png")));', 'BodyPublishers.ofByteArray(form.toByteArray())']],
-    ['csharp', ['content.Add(new ByteArrayContent(File.ReadAllBytes("/tmp/x.png")), "f", "x.png");', 'request.Content = content;']],
-    ['go', ['\tform.WriteField("a", "1")', '\t\tpart, err := form.CreateFormFile("f", "x.png")', 'form.FormDataContentType()']],
+    [
+      'java',
+      ['form.write(Files.readAllBytes(Path.of("/tmp/x.png")));', 'BodyPublishers.ofByteArray(form.toByteArray())'],
+    ],
+    [
+      'csharp',
+      [
+        'content.Add(new ByteArrayContent(File.ReadAllBytes("/tmp/x.png")), "f", "x.png");',
+        'request.Content = content;',
+      ],
+    ],
+    [
+      'go',
+      [
+        '\tform.WriteField("a", "1")',
+        '\t\tpart, err := form.CreateFormFile("f", "x.png")',
+        'form.FormDataContentType()',
+      ],
+    ],
     ['php', ['        "f" => new CURLFile("/tmp/x.png", "application/octet-stream", "x.png"),']],
     ['ruby', ['  ["a", "1"],', '  ["f", File.open("/tmp/x.png", "rb"), { filename: "x.png" }],']],
     ['swift', ['form.append(try! Data(contentsOf: URL(fileURLWithPath: "/tmp/x.png")))', 'request.httpBody = form']],
     ['kotlin', ['.addFormDataPart("f", "x.png", File("/tmp/x.png").asRequestBody())', '.method("POST", form)']],
-    ['dart', ['http.MultipartRequest("POST"', 'request.fields["a"] = "1";', 'MultipartFile.fromPath("f", "/tmp/x.png", filename: "x.png")']],
+    [
+      'dart',
+      [
+        'http.MultipartRequest("POST"',
+        'request.fields["a"] = "1";',
+        'MultipartFile.fromPath("f", "/tmp/x.png", filename: "x.png")',
+      ],
+    ],
   ])('writes real multipart code in %s', (lang, lines) => {
     const text = generateSnippet(lang, form);
     for (const line of lines) expect(text).toContain(line);
@@ -349,7 +377,13 @@ describe('buildSnippetRequest', () => {
       model({
         url: '{{base}}/x',
         params: [row('q', '{{v}}'), row('off', '1', false)],
-        headers: [row('Accept', 'a'), row('accept', 'b'), row('{{hk}}', '{{v}}'), row('Accept', 'c'), row('', 'no key')],
+        headers: [
+          row('Accept', 'a'),
+          row('accept', 'b'),
+          row('{{hk}}', '{{v}}'),
+          row('Accept', 'c'),
+          row('', 'no key'),
+        ],
       }),
       [
         { name: 'base', value: 'https://h' },

@@ -125,7 +125,13 @@ const javascript: Gen = (r, s) => {
 };
 
 const python: Gen = (r, s) => {
-  const lines = ['import requests', '', 'response = requests.request(', `    method=${s(r.method)},`, `    url=${s(r.url)},`];
+  const lines = [
+    'import requests',
+    '',
+    'response = requests.request(',
+    `    method=${s(r.method)},`,
+    `    url=${s(r.url)},`,
+  ];
   lines.push('    headers={');
   const hs = entries(r);
   if (hs.length === 0) lines.push('        # no headers');
@@ -158,7 +164,13 @@ const java: Gen = (r, s) => {
     'import java.net.http.HttpRequest;',
     'import java.net.http.HttpResponse;',
   ];
-  if (multipart) lines.push('import java.io.ByteArrayOutputStream;', 'import java.nio.charset.StandardCharsets;', 'import java.nio.file.Files;', 'import java.nio.file.Path;');
+  if (multipart)
+    lines.push(
+      'import java.io.ByteArrayOutputStream;',
+      'import java.nio.charset.StandardCharsets;',
+      'import java.nio.file.Files;',
+      'import java.nio.file.Path;',
+    );
   lines.push('', 'HttpClient client = HttpClient.newHttpClient();', '');
   if (multipart) {
     lines.push(
@@ -282,7 +294,10 @@ const go: Gen = (r, s) => {
     }
     lines.push('\tform.Close()', `\treq, err := http.NewRequest(${s(r.method)}, ${s(r.url)}, &body)`);
   } else if (r.body !== null) {
-    lines.push(`\tbody := strings.NewReader(${s(r.body)})`, `\treq, err := http.NewRequest(${s(r.method)}, ${s(r.url)}, body)`);
+    lines.push(
+      `\tbody := strings.NewReader(${s(r.body)})`,
+      `\treq, err := http.NewRequest(${s(r.method)}, ${s(r.url)}, body)`,
+    );
   } else {
     lines.push(`\treq, err := http.NewRequest(${s(r.method)}, ${s(r.url)}, nil)`);
   }
@@ -432,10 +447,15 @@ const swift: Gen = (r, s) => {
 
 const kotlin: Gen = (r, s) => {
   const multipart = isMultipart(r);
-  const lines = ['import okhttp3.OkHttpClient', 'import okhttp3.Request', 'import okhttp3.RequestBody.Companion.toRequestBody'];
+  const lines = [
+    'import okhttp3.OkHttpClient',
+    'import okhttp3.Request',
+    'import okhttp3.RequestBody.Companion.toRequestBody',
+  ];
   if (multipart) {
     lines.push('import okhttp3.MultipartBody');
-    if (parts(r).some((p) => p.kind === 'file')) lines.push('import okhttp3.RequestBody.Companion.asRequestBody', 'import java.io.File');
+    if (parts(r).some((p) => p.kind === 'file'))
+      lines.push('import okhttp3.RequestBody.Companion.asRequestBody', 'import java.io.File');
   }
   lines.push('', 'val client = OkHttpClient()', '');
   if (multipart) {

@@ -14,8 +14,7 @@ import {
 
 /** One part of a multipart body, as the samples write it. */
 export type SnippetPart =
-  | { kind: 'text'; name: string; value: string }
-  | { kind: 'file'; name: string; fileName: string; filePath: string };
+  { kind: 'text'; name: string; value: string } | { kind: 'file'; name: string; fileName: string; filePath: string };
 
 export interface SnippetRequest {
   method: string;
