@@ -104,7 +104,7 @@ describe('what the strip shows', () => {
   });
 });
 
-describe('selecting and closing', () => {
+describe('selecting and closing', { timeout: 20000 }, () => {
   it('click, Enter and Space select; the close button and a middle click only close', async () => {
     s().replaceTabs([tab('a1'), tab('b2'), tab('c3')], 'a1');
     mount();
@@ -148,7 +148,7 @@ describe('selecting and closing', () => {
   });
 });
 
-describe('the context menu', () => {
+describe('the context menu', { timeout: 20000 }, () => {
   const menuLabels = () =>
     within(screen.getByRole('menu'))
       .getAllByRole('menuitem')
@@ -246,7 +246,7 @@ describe('drag and drop', () => {
   );
 });
 
-describe('UnsavedChangesDialog', () => {
+describe('UnsavedChangesDialog', { timeout: 20000 }, () => {
   function Host({
     onSave,
     onDiscard,

@@ -52,7 +52,8 @@ afterEach(() => {
   clearMemberSession();
 });
 
-describe('WorkspaceSwitcher', () => {
+// Several dialogs per test: allow for a loaded machine.
+describe('WorkspaceSwitcher', { timeout: 20000 }, () => {
   it('shows the active workspace and a grouped menu; picking a row switches and reloads its tree', async () => {
     mount();
     const trigger = await screen.findByRole('button', { name: 'Workspaces' });

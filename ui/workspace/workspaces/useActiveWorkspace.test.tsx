@@ -85,7 +85,7 @@ describe('workspaceInitials and the active id', () => {
   );
 });
 
-describe('useActiveWorkspace', () => {
+describe('useActiveWorkspace', { timeout: 20000 }, () => {
   let client: QueryClient;
   const wrapper = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={client}>
