@@ -9,3 +9,12 @@ export function AppUpdaterProvider({ children }: { children: ReactNode }) {
 export function UpdateDialogsHost() {
   return null;
 }
+
+// Stand-ins for the update controls of the account menu and the toolbar.
+export function CheckForUpdatesButton(_props: { className?: string; onCheckStart?: () => void }) {
+  return null;
+}
+
+export function InstalledVersionBadge() {
+  return null;
+}
