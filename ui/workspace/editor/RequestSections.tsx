@@ -79,7 +79,10 @@ export function RequestSections({
 
   return (
     <Tabs.Root className="pm-sections" value={selected} onValueChange={choose}>
-      <Tabs.List className={`pm-sections__bar${equalWidthTabs ? ' pm-sections__bar--equal' : ''}`} aria-label="Request sections">
+      <Tabs.List
+        className={`pm-sections__bar${equalWidthTabs ? ' pm-sections__bar--equal' : ''}`}
+        aria-label="Request sections"
+      >
         {editorSubTabs.map((tab) => (
           <Tabs.Trigger key={tab.id} value={tab.id} className="pm-sections__tab">
             {tab.label}

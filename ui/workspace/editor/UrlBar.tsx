@@ -64,7 +64,13 @@ export function UrlBar({
               <ChevronDown size={13} aria-hidden />
             </DropdownMenu.Trigger>
             <DropdownMenu.Portal>
-              <DropdownMenu.Content className="pm-menu pm-urlbar__methods" aria-label="HTTP Method" align="start" sideOffset={4}>
+              <DropdownMenu.Content
+                className="pm-menu pm-urlbar__methods"
+                aria-label="HTTP Method"
+                aria-labelledby={undefined}
+                align="start"
+                sideOffset={4}
+              >
                 {httpMethods.map((method) => (
                   <DropdownMenu.Item
                     key={method}

@@ -109,18 +109,13 @@ describe('UrlBar', () => {
     const user = userEvent.setup();
     const onChange = vi.fn();
     render(<UrlBar request={createBlankRequest()} onChange={onChange} {...urlBarProps()} />);
-    screen.getByRole('button', { name: /GET/ }).focus();
-    await user.keyboard('{Enter}');
+    fireEvent.pointerDown(screen.getByRole('button', { name: /GET/ }), { button: 0, pointerType: 'mouse' });
     const menu = await screen.findByRole('menu', { name: 'HTTP Method' });
-    expect(within(menu).getAllByRole('menuitem').map((i) => i.textContent)).toEqual([
-      'GET',
-      'POST',
-      'PUT',
-      'PATCH',
-      'DELETE',
-      'HEAD',
-      'OPTIONS',
-    ]);
+    expect(
+      within(menu)
+        .getAllByRole('menuitem')
+        .map((i) => i.textContent),
+    ).toEqual(['GET', 'POST', 'PUT', 'PATCH', 'DELETE', 'HEAD', 'OPTIONS']);
     await user.click(within(menu).getByRole('menuitem', { name: 'PATCH' }));
     expect(onChange).toHaveBeenCalledWith({ method: 'PATCH' });
   });
@@ -193,7 +188,9 @@ describe('RequestSections', () => {
       </Harness>,
     );
     fireEvent.click(screen.getByRole('button', { name: 'Content-Type' }));
-    expect(patches[0].headers).toEqual([{ id: 'h', key: 'content-type', value: 'application/json', enabled: true, comment: '' }]);
+    expect(patches[0].headers).toEqual([
+      { id: 'h', key: 'content-type', value: 'application/json', enabled: true, comment: '' },
+    ]);
   });
 });
 
@@ -254,14 +251,24 @@ describe('BodyEditor', () => {
 
 describe('BodyFieldsTable', () => {
   const fileRows = () => [
-    { id: 'r1', key: 'doc', value: 'a.txt', enabled: true, comment: '', fieldType: 'file' as const, filePath: '/tmp/a.txt' },
+    {
+      id: 'r1',
+      key: 'doc',
+      value: 'a.txt',
+      enabled: true,
+      comment: '',
+      fieldType: 'file' as const,
+      filePath: '/tmp/a.txt',
+    },
   ];
 
   it('choosing Text drops the path and keeps the file name', () => {
     const onChange = vi.fn();
     render(<BodyFieldsTable rows={fileRows()} onChange={onChange} showTypeColumn />);
     fireEvent.click(screen.getByRole('radio', { name: 'Text' }));
-    expect(onChange.mock.calls[0][0]).toEqual([{ id: 'r1', key: 'doc', value: 'a.txt', enabled: true, comment: '', fieldType: 'text' }]);
+    expect(onChange.mock.calls[0][0]).toEqual([
+      { id: 'r1', key: 'doc', value: 'a.txt', enabled: true, comment: '', fieldType: 'text' },
+    ]);
   });
 
   it('Browse asks the shell for one file and remembers it for the request', async () => {
@@ -275,7 +282,9 @@ describe('BodyFieldsTable', () => {
     await waitFor(() => expect(onChange).toHaveBeenCalled());
     expect(invokeMock).toHaveBeenCalledWith('plugin:dialog|open', { options: { multiple: false } });
     expect(onChange.mock.calls[0][0][0]).toMatchObject({ filePath: '/home/me/photo.png', value: 'photo.png' });
-    expect(attachRememberedFilePaths('42', [{ ...rows[0], value: 'photo.png' }])[0].filePath).toBe('/home/me/photo.png');
+    expect(attachRememberedFilePaths('42', [{ ...rows[0], value: 'photo.png' }])[0].filePath).toBe(
+      '/home/me/photo.png',
+    );
   });
 
   it('a cancelled dialog leaves the row alone', async () => {

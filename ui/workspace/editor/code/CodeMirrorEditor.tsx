@@ -305,7 +305,10 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
     pendingTimer.current = null;
     lastKnown.current = value;
     if (view.state.doc.toString() === value) return;
-    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: value }, annotations: fromOutside.of(true) });
+    view.dispatch({
+      changes: { from: 0, to: view.state.doc.length, insert: value },
+      annotations: fromOutside.of(true),
+    });
   }, [value]);
 
   // Options that may change while the editor lives.
