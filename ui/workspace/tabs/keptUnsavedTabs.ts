@@ -22,21 +22,6 @@ function keep(key: string, tabs: EditorTab[]): void {
   kept.set(key, [...previous, ...tabs]);
 }
 
-/** Keeps the dirty tabs among `tabs` under the project being left (tabs of no project too). */
-export function keepUnsavedTabsOfProject(
-  workspaceId: Id,
-  projectId: Id,
-  tabs: EditorTab[],
-  tree?: WorkspaceTree,
-): void {
-  const dirty = tabs.filter((t) => {
-    if (!t.isDirty) return false;
-    const own = tabProjectId(t, tree);
-    return own === undefined || idsEqual(own, projectId);
-  });
-  keep(keyOf(workspaceId, projectId), dirty);
-}
-
 /** Keeps every dirty tab of a workspace being left, by its project; `fallbackProjectId` takes the rest. */
 export function keepUnsavedTabsOfWorkspace(
   workspaceId: Id,

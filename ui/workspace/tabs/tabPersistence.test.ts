@@ -12,7 +12,7 @@ import {
   saveOpenTabsAllProjects,
   tabProjectId,
 } from './tabPersistence';
-import { keepUnsavedTabsOfProject, withKeptUnsavedTabs } from './keptUnsavedTabs';
+import { keepUnsavedTabsOfWorkspace, withKeptUnsavedTabs } from './keptUnsavedTabs';
 import type { EditorTab } from './useTabsStore';
 
 // Project 1 holds requests 100, 101, 110 (with example 7) and 200; project 3 holds request 300.
@@ -280,7 +280,7 @@ describe('unsaved edits kept for the run', () => {
     const other = requestTab('o', 300, 30, { isDirty: true, projectId: 3 });
     const all = [edited, draft, clean, other];
     saveOpenTabs(1, 1, all, 'a', tree());
-    keepUnsavedTabsOfProject(1, 1, all, tree());
+    keepUnsavedTabsOfWorkspace(1, all, tree(), 1);
 
     const entry = readOpenTabs(1, 1);
     const merged = withKeptUnsavedTabs(1, 1, restoreOpenTabs(tree(), entry), entry);
@@ -292,5 +292,9 @@ describe('unsaved edits kept for the run', () => {
     const second = withKeptUnsavedTabs(1, 1, restoreOpenTabs(tree(), entry), entry);
     expect(second.tabs.map((t) => t.id)).toEqual(['a', 'b']);
     expect(second.tabs[0].isDirty).toBe(false);
+
+    // the other project's edit waits for its own project
+    const third = withKeptUnsavedTabs(1, 3, restoreOpenTabs(tree(), null), null);
+    expect(third.tabs.map((t) => t.id)).toEqual(['o']);
   });
 });
