@@ -1,8 +1,8 @@
 import { invoke, isDesktopShell } from '../native';
 
-// Stand-ins for the local-store services the boot calls: the response display store load (not
-// awaited by the first render) and the current user of the native request log.
-export function hydrateResponseDisplayStore(): void {}
+// The local-store services the boot calls: the response display store load (not awaited by the
+// first render) and the current user of the native request log.
+export { hydrateResponseDisplayStore } from '../../workspace/response/useResponseDisplayStore';
 
 export async function setRequestLogUser(userId: string | null, userLabel: string | null): Promise<void> {
   if (!isDesktopShell()) return;
