@@ -16,6 +16,8 @@ function makeStore() {
   return create<{ isOpen: boolean }>(() => ({ isOpen: false }));
 }
 
+vi.mock('../onboarding/OnboardingTour', () => ({ OnboardingTour: () => null }));
+
 vi.mock('./cloudBindings', () => {
   sessionExpired.store = makeStore();
   return {
