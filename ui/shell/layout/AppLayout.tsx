@@ -7,7 +7,8 @@ import type { WorkspacePageModel } from '../../workspace/page/useWorkspacePageMo
 import { ConfirmDialog } from '../common/ConfirmDialog';
 import { NamePromptDialog } from '../common/NamePromptDialog';
 import { ResizablePanel } from '../common/splitPanes';
-import { TabBar, UnsavedChangesDialog } from '../placeholders/tabs';
+import { TabBar } from '../../workspace/tabs/TabBar';
+import { UnsavedChangesDialog } from '../../workspace/tabs/UnsavedChangesDialog';
 import { InstalledVersionBadge } from '../placeholders/updates';
 import {
   AutoRequestDialog,

@@ -5,7 +5,7 @@ import { EditorResponseSplit, type SplitPaneSpec } from '../../shell/common/spli
 import { EditorSkeleton } from '../../shell/layout/AppLoadingSkeleton';
 import { RequestEditor, UrlBar } from '../../shell/placeholders/editor';
 import { ResponseViewer, type ResponsePlacement } from '../../shell/placeholders/send';
-import type { EditorTab } from '../../shell/placeholders/tabs';
+import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
 import {
   EnvironmentsEditor,
   FolderOverview,
@@ -47,7 +47,7 @@ export type WorkspaceMainViewValues = {
   editorRequest: RequestModel | null;
   activeExample: ExampleRecord | undefined;
   isExampleLoading: boolean;
-  setTabEditorSubTab: (tabId: string, section: string) => void;
+  setTabEditorSubTab: (tabId: string, section: EditorSubTab) => void;
   onSelectFolder: (folderId: RecordId) => void;
   onSelectRequest: (r: { requestId: RecordId; folderId: RecordId }) => void;
   // tree commands
@@ -169,7 +169,7 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
             requestId={tab.requestId}
             clearSelection={v.responseModelTabActive}
             onChange={v.handleEditorChange}
-            onSectionChange={(section: string) => v.setTabEditorSubTab(tab.id, section)}
+            onSectionChange={(section: string) => v.setTabEditorSubTab(tab.id, section as EditorSubTab)}
             onSend={v.handleSend}
           />
         }

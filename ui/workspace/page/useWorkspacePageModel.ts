@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react'
 import { resolveActiveExample } from '../../cloud/query/cacheEdits';
 import { normalizeExample } from '../../cloud/api/normalizers';
 import { useRequestExecution } from '../../shell/placeholders/send';
-import { useTabController } from '../../shell/placeholders/tabs';
+import { useTabController } from '../tabs/useTabController';
 import { useProjectEnvironments, useTreeActions, type NamePromptTarget } from '../../shell/placeholders/workspaceLater';
 import { setUnsavedEnvironmentEdits } from '../../shell/close/hasUnsavedTabs';
 import type { ExampleRecord } from '../model/types';

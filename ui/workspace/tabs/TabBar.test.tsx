@@ -8,6 +8,9 @@ import { type ExtraTab, TabBar, TAB_DRAG_TYPE } from './TabBar';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { type EditorTab, useTabsStore } from './useTabsStore';
 
+// Rendering with dialogs and menus is slow on a loaded machine.
+vi.setConfig({ testTimeout: 20000 });
+
 const s = () => useTabsStore.getState();
 const req = (method = 'GET') => ({ ...createBlankRequest('x', method) });
 const tab = (id: string, extra: Partial<EditorTab> = {}): EditorTab => ({
@@ -104,7 +107,7 @@ describe('what the strip shows', () => {
   });
 });
 
-describe('selecting and closing', { timeout: 20000 }, () => {
+describe('selecting and closing', () => {
   it('click, Enter and Space select; the close button and a middle click only close', async () => {
     s().replaceTabs([tab('a1'), tab('b2'), tab('c3')], 'a1');
     mount();
@@ -148,7 +151,7 @@ describe('selecting and closing', { timeout: 20000 }, () => {
   });
 });
 
-describe('the context menu', { timeout: 20000 }, () => {
+describe('the context menu', () => {
   const menuLabels = () =>
     within(screen.getByRole('menu'))
       .getAllByRole('menuitem')
@@ -246,7 +249,7 @@ describe('drag and drop', () => {
   );
 });
 
-describe('UnsavedChangesDialog', { timeout: 20000 }, () => {
+describe('UnsavedChangesDialog', () => {
   function Host({
     onSave,
     onDiscard,

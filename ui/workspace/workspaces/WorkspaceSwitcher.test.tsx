@@ -20,6 +20,9 @@ import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberS
 import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
 import { WorkspaceSwitcher } from './WorkspaceSwitcher';
 
+// Rendering with dialogs and menus is slow on a loaded machine.
+vi.setConfig({ testTimeout: 20000 });
+
 const ws = (id: number, name: string) => ({ id, slug: name.toLowerCase().replace(/ /g, '-'), name, created_at: '' });
 
 let client: QueryClient;
@@ -52,8 +55,7 @@ afterEach(() => {
   clearMemberSession();
 });
 
-// Several dialogs per test: allow for a loaded machine.
-describe('WorkspaceSwitcher', { timeout: 20000 }, () => {
+describe('WorkspaceSwitcher', () => {
   it('shows the active workspace and a grouped menu; picking a row switches and reloads its tree', async () => {
     mount();
     const trigger = await screen.findByRole('button', { name: 'Workspaces' });
