@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { resolveActiveExample } from '../../cloud/query/cacheEdits';
 import { normalizeExample } from '../../cloud/api/normalizers';
-import { useRequestExecution } from '../../shell/placeholders/send';
+import { useRequestExecution } from '../send/useRequestExecution';
 import { useTabController } from '../tabs/useTabController';
 import { useProjectEnvironments, useTreeActions, type NamePromptTarget } from '../../shell/placeholders/workspaceLater';
 import { setUnsavedEnvironmentEdits } from '../../shell/close/hasUnsavedTabs';
@@ -68,17 +68,18 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     activeId,
     workspace,
     queryClient,
-    activeTab: tabs.activeTab,
+    activeTab: tabs.activeTab ?? undefined,
     activeTabId: tabs.activeTabId,
-    activeTabForCurrentProject: tabs.activeTabForCurrentProject,
-    editorRequest: tabs.editorRequest,
+    activeTabForCurrentProject: tabs.activeTabForCurrentProject ?? undefined,
+    editorRequest: tabs.editorRequest ?? undefined,
     selectionKindRef: tabs.selectionKindRef,
     setSelection: tabs.setSelection,
     setTabSaved: tabs.setTabSaved,
     updateTabRequest: tabs.updateTabRequest,
     tabs: tabs.tabs,
     activeExample,
-    setNamePromptTarget,
+    // The stand-in prompt target types the payload loosely.
+    setNamePromptTarget: (target) => setNamePromptTarget(target as unknown as NamePromptTarget),
     envs: env.envs,
     environmentsOpen: env.environmentsOpen,
     environmentsTabActive: env.environmentsTabActive,
