@@ -1,5 +1,4 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import './automationProbe';
 import type { ExampleRecord, Workspace } from '../../workspace/model/types';
 import {
   type AppVersionEntry,

@@ -24,6 +24,7 @@ vi.mock('./crashReporting', () => ({
 }));
 vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
 vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
+vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
 import { startInterface } from './boot';
 
@@ -49,6 +50,7 @@ describe('startInterface', () => {
       'theme',
       'guards',
       'rejection filter',
+      'probe',
       'member token',
       'proxy password',
     ]);
