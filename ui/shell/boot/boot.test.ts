@@ -80,7 +80,7 @@ describe('startInterface', () => {
   it('outside the desktop shell skips the display store and the secrets', async () => {
     env.desktop = false;
     await startInterface();
-    expect(env.order).toEqual(['crash reporting', 'theme', 'guards', 'rejection filter']);
+    expect(env.order).toEqual(['crash reporting', 'theme', 'guards', 'rejection filter', 'probe']);
   });
 
   it('opens the start page "index.html" as "/"', async () => {
