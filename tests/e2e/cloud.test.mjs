@@ -295,6 +295,11 @@ describe('cloud connection', () => {
     assert.equal(failed.ok, false);
     await app.waitFor(async () => /Your session has ended/.test(await bodyText(app)), { message: 'the dialog' });
     assert.match(await bodyText(app), /Sign in again to keep working in Kelu\./);
+    // The dialog is portalled outside the window's container and still draws its dividers.
+    const dividers = await app.exec(
+      "return ['header', 'footer'].map((part) => { const s = getComputedStyle(document.querySelector('.pm-session-expired__' + part)); return s.borderTopStyle + '/' + s.borderBottomStyle; })",
+    );
+    assert.deepEqual(dividers, ['none/solid', 'solid/none']);
     assert.equal(await cached(app, ['workspaces']), null, 'the cache is cleared');
     await app.waitFor(async () => (await app.invoke('read_credential_cmd', { name: 'memberSession' })).value === null, {
       message: 'the stored token to go',
