@@ -348,10 +348,8 @@ export function AppLayout({ model }: { model: WorkspacePageModel }) {
                     onToggle={model.onToggle}
                     onSelectProject={model.onSelectProject}
                     onSelectFolder={model.onSelectFolder}
-                    onSelectRequest={({ requestId, folderId }) => model.onSelectRequest(requestId, folderId)}
-                    onOpenExample={({ exampleId, requestId, folderId }) =>
-                      model.onOpenExample(exampleId, requestId, folderId)
-                    }
+                    onSelectRequest={model.onSelectRequest}
+                    onOpenExample={model.onOpenExample}
                     onAddProject={model.handleAddProject}
                     onRenameProject={model.handleRenameProject}
                     onRenameFolder={model.handleRenameFolder}

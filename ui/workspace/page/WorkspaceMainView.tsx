@@ -51,7 +51,7 @@ export type WorkspaceMainViewValues = {
   isExampleLoading: boolean;
   setTabEditorSubTab: (tabId: string, section: EditorSubTab) => void;
   onSelectFolder: (folderId: RecordId) => void;
-  onSelectRequest: (requestId: RecordId, folderId: RecordId) => void;
+  onSelectRequest: (r: { requestId: RecordId; folderId: RecordId }) => void;
   // tree commands
   handleAddProject: Noop;
   handleAddFolderToProject: (projectId: RecordId) => void;
@@ -246,7 +246,7 @@ export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () 
             folder={folder}
             onAddRequest={() => v.handleAddRequest(folder.id)}
             onAddSubFolder={() => v.handleAddChildFolder(folder.id)}
-            onOpenRequest={(requestId) => v.onSelectRequest(requestId, folder.id)}
+            onOpenRequest={(requestId) => v.onSelectRequest({ requestId, folderId: folder.id })}
           />
         );
       }
@@ -256,7 +256,7 @@ export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () 
             workspace={v.workspace}
             onAddProject={v.handleAddProject}
             onOpenEnvironments={v.openEnvironmentsManager}
-            onOpenRequest={({ requestId, folderId }) => v.onSelectRequest(requestId, folderId)}
+            onOpenRequest={v.onSelectRequest}
             onOpenFolder={v.onSelectFolder}
           />
         );

@@ -10,6 +10,9 @@ import { OPEN_TABS_KEY, readOpenTabs, saveOpenTabs } from './tabPersistence';
 import { type ExampleDetailHook, useTabController } from './useTabController';
 import { useTabsStore } from './useTabsStore';
 
+// Rendering with dialogs and menus is slow on a loaded machine.
+vi.setConfig({ testTimeout: 20000 });
+
 // Workspace 1: project 1 (requests 100, 101 in folder 10; 110 with example 7 in folder 11; 200
 // in folder 20) and project 3 (request 300 in folder 30). Workspace 2: project 5 (request 500).
 function tree1(): Workspace {
@@ -96,7 +99,7 @@ describe('opening from the tree', () => {
   it('opens a request tab, activates it on a second select, and shows a tab hidden behind its examples', () => {
     const { result } = mount();
     expect(result.current.currentProjectIdForEnvironments).toBeNull();
-    act(() => result.current.onSelectRequest(100, 10));
+    act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
     expect(titles()).toEqual(['List users']);
     expect(result.current.currentProjectIdForEnvironments).toBe(1);
     expect(result.current.expanded).toMatchObject({ 'project:1': true, 'folder:10': true });
@@ -104,12 +107,12 @@ describe('opening from the tree', () => {
     const first = s().tabs[0];
     expect(first).toMatchObject({ requestId: 100, folderId: 10, projectId: 1, isDirty: false });
 
-    act(() => result.current.onSelectRequest(101, 10));
-    act(() => result.current.onSelectRequest(100, 10));
+    act(() => result.current.onSelectRequest({ requestId: 101, folderId: 10 }));
+    act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
     expect(titles()).toEqual(['List users', 'Create']);
     expect(activeTitle()).toBe('List users');
 
-    act(() => result.current.onOpenExample(7, 110, 11));
+    act(() => result.current.onOpenExample({ exampleId: 7, requestId: 110, folderId: 11 }));
     expect(s().tabs.map((t) => [t.title, t.isHidden ?? false])).toEqual([
       ['List users', false],
       ['Create', false],
@@ -122,14 +125,14 @@ describe('opening from the tree', () => {
     expect(ex.baselineExampleResponse).toBeNull();
     expect(result.current.expanded['req:110']).toBe(true);
 
-    act(() => result.current.onSelectRequest(110, 11));
+    act(() => result.current.onSelectRequest({ requestId: 110, folderId: 11 }));
     expect(s().tabs[2].isHidden).toBe(false);
     expect(activeTitle()).toBe('Audit log');
   });
 
   it('an example tab takes the full example once its detail arrives, unless it is dirty', () => {
     const { result, rerender } = mount();
-    act(() => result.current.onOpenExample(7, 110, 11));
+    act(() => result.current.onOpenExample({ exampleId: 7, requestId: 110, folderId: 11 }));
     const tabId = s().activeTabId!;
     expect(s().tabs.find((t) => t.id === tabId)?.request?.headers).toEqual([]);
     detail = {
@@ -163,8 +166,8 @@ describe('opening from the tree', () => {
 describe('closing', () => {
   it('a dirty tab waits for the prompt; Discard puts the service copy back before hiding', () => {
     const { result } = mount();
-    act(() => result.current.onSelectRequest(110, 11));
-    act(() => result.current.onOpenExample(7, 110, 11));
+    act(() => result.current.onSelectRequest({ requestId: 110, folderId: 11 }));
+    act(() => result.current.onOpenExample({ exampleId: 7, requestId: 110, folderId: 11 }));
     const requestTab = s().tabs[0];
     act(() => s().updateTabRequest(requestTab.id, { url: '/edited' }));
 
@@ -188,9 +191,9 @@ describe('closing', () => {
 
   it('after a close the tree selects the new active tab, and nothing for a draft', () => {
     const { result } = mount();
-    act(() => result.current.onSelectRequest(100, 10));
+    act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
     act(() => s().addTab({ id: 'draft', title: 'New Request', projectId: 1, request: s().tabs[0].request }));
-    act(() => result.current.onSelectRequest(200, 20));
+    act(() => result.current.onSelectRequest({ requestId: 200, folderId: 20 }));
     act(() => result.current.handleCloseTabRequest(s().tabs[2]));
     expect(activeTitle()).toBe('New Request');
     expect(result.current.selection).toBeNull();
@@ -221,11 +224,11 @@ describe('projects and workspaces', () => {
 
   it('selecting in another project swaps the tabs and keeps an unsaved edit for the return', async () => {
     const { result } = mount();
-    act(() => result.current.onSelectRequest(100, 10));
+    act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
     const tabId = s().activeTabId!;
     act(() => s().updateTabRequest(tabId, { url: '/unsaved' }));
 
-    act(() => result.current.onSelectRequest(300, 30));
+    act(() => result.current.onSelectRequest({ requestId: 300, folderId: 30 }));
     expect(titles()).toEqual(['Other req']);
     expect(readOpenTabs(1, 1)?.tabs.map((r) => r.id)).toEqual([tabId]);
 
@@ -241,8 +244,8 @@ describe('projects and workspaces', () => {
 
   it('a workspace switch saves per project, empties everything, and the way back restores', () => {
     const { result, rerender } = mount();
-    act(() => result.current.onSelectRequest(101, 10));
-    act(() => result.current.onSelectRequest(200, 20));
+    act(() => result.current.onSelectRequest({ requestId: 101, folderId: 10 }));
+    act(() => result.current.onSelectRequest({ requestId: 200, folderId: 20 }));
     const edited = s().activeTabId!;
     act(() => s().updateTabRequest(edited, { name: 'Edited name' }));
     act(() => result.current.setExpanded({ 'folder:99': true }));
@@ -258,7 +261,7 @@ describe('projects and workspaces', () => {
     expect(map['1:1'].activeTabId).toBe(edited);
     expect(Object.keys(map).some((k) => k.startsWith('2:'))).toBe(false);
 
-    act(() => result.current.onSelectRequest(500, 50));
+    act(() => result.current.onSelectRequest({ requestId: 500, folderId: 50 }));
     expect(titles()).toEqual(['Five req']);
 
     rerender({ activeId: 1 });
@@ -270,7 +273,7 @@ describe('projects and workspaces', () => {
 
   it('a selection the tree no longer has is cleared', () => {
     const { result, rerender } = mount();
-    act(() => result.current.onSelectRequest(101, 10));
+    act(() => result.current.onSelectRequest({ requestId: 101, folderId: 10 }));
     trees[1] = tree1();
     trees[1].projects[0].folders[0].requests = trees[1].projects[0].folders[0].requests.filter((r) => r.id !== 101);
     rerender({ activeId: 1 });

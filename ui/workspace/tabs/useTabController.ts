@@ -361,7 +361,7 @@ export function useTabController({
   );
 
   const onSelectRequest = useCallback(
-    (requestId: RecordId, folderId: RecordId) => {
+    ({ requestId, folderId }: { requestId: RecordId; folderId: RecordId }) => {
       leaveEnvironments();
       setExpanded((prev) => ({ ...prev, ...expandedKeysFor(latestTreeRef.current, folderId) }));
       setSelection({ kind: 'request', requestId, folderId });
@@ -370,7 +370,7 @@ export function useTabController({
   );
 
   const onOpenExample = useCallback(
-    (exampleId: RecordId, requestId: RecordId, folderId: RecordId) => {
+    ({ exampleId, requestId, folderId }: { exampleId: RecordId; requestId: RecordId; folderId: RecordId }) => {
       leaveEnvironments();
       setExpanded((prev) => ({ ...prev, ...expandedKeysFor(latestTreeRef.current, folderId, requestId) }));
       setSelection({ kind: 'example', exampleId, requestId, folderId });
@@ -455,9 +455,9 @@ export function useTabController({
     setExpanded,
     tabs,
     activeTabId,
-    activeTab,
-    activeTabForCurrentProject,
-    editorRequest: activeTabForCurrentProject?.request,
+    activeTab: activeTab ?? null,
+    activeTabForCurrentProject: activeTabForCurrentProject ?? null,
+    editorRequest: activeTabForCurrentProject?.request ?? null,
     exampleDetailQuery,
     currentProjectIdForEnvironments,
     onToggle,
