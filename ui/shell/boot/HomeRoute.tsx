@@ -27,7 +27,7 @@ export function HomeRoute() {
 
   if (state.showLoadError) {
     return (
-      <div className="pm-app">
+      <div className="pm-app pm-load-error-page">
         <LoadErrorScreen message={apiErrorMessage(list.error)} onRetry={() => void refetch()} />
       </div>
     );

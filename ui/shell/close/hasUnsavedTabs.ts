@@ -9,8 +9,10 @@ export function setUnsavedEnvironmentEdits(value: boolean): void {
   environmentEditsUnsaved = value;
 }
 
-/** True when a visible tab is dirty (hidden parent tabs do not count) or environment edits wait;
- *  dirty tabs of another project or workspace, kept for the return, count too. */
+/**
+ * True when a visible tab is dirty (hidden parent tabs do not count), when dirty tabs of another
+ * project or workspace wait outside the store, or when environment edits are unsaved.
+ */
 export function hasUnsavedTabs(): boolean {
   if (environmentEditsUnsaved || hasKeptUnsavedTabs()) return true;
   return useTabsStore.getState().tabs.some((t) => t.isDirty && !t.isHidden);

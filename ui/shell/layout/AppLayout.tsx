@@ -7,9 +7,9 @@ import type { WorkspacePageModel } from '../../workspace/page/useWorkspacePageMo
 import { ConfirmDialog } from '../common/ConfirmDialog';
 import { NamePromptDialog } from '../common/NamePromptDialog';
 import { ResizablePanel } from '../common/splitPanes';
+import { InstalledVersionBadge } from '../../files/updates';
 import { TabBar } from '../../workspace/tabs/TabBar';
 import { UnsavedChangesDialog } from '../../workspace/tabs/UnsavedChangesDialog';
-import { InstalledVersionBadge } from '../placeholders/updates';
 import {
   AutoRequestDialog,
   EnvironmentProvider,
@@ -78,7 +78,8 @@ async function submitName(model: WorkspacePageModel, target: NamePromptTarget, n
   }
 }
 
-function Toolbar({ model }: { model: WorkspacePageModel }) {
+/** The 36 px strip above the tab bar: the workspace's name and its actions. */
+export function WorkspaceToolbar({ model }: { model: WorkspacePageModel }) {
   const noWorkspace = model.activeId === null;
   const isInvited = model.activeWorkspaceMeta?.isInvited === true;
   const activeCount = model.envs.length;
@@ -140,7 +141,7 @@ function Toolbar({ model }: { model: WorkspacePageModel }) {
   );
 }
 
-function DeleteConfirmation({ model }: { model: WorkspacePageModel }) {
+export function DeleteConfirmation({ model }: { model: WorkspacePageModel }) {
   const intent = model.treeDeleteIntent;
   // The confirmation follows the delete's own progress, so a second Enter cannot send it twice.
   const deleting =
@@ -364,7 +365,7 @@ export function AppLayout({ model }: { model: WorkspacePageModel }) {
                 </div>
               </ResizablePanel>
               <main className="pm-layout__main">
-                <Toolbar model={model} />
+                <WorkspaceToolbar model={model} />
                 <TabBar
                   onSelectTab={model.handleTabSelect}
                   onCloseTab={model.handleCloseTabRequest}

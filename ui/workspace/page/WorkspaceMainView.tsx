@@ -3,8 +3,10 @@ import type { ReactNode } from 'react';
 import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
 import { EditorResponseSplit, type SplitPaneSpec } from '../../shell/common/splitPanes';
 import { EditorSkeleton } from '../../shell/layout/AppLoadingSkeleton';
-import { RequestEditor, UrlBar } from '../../shell/placeholders/editor';
-import { ResponseViewer, type ResponsePlacement } from '../../shell/placeholders/send';
+import { RequestEditor } from '../editor/RequestEditor';
+import { UrlBar } from '../editor/UrlBar';
+import { isSidePlacement, type ResponsePlacement } from '../response/placement';
+import { ResponseViewer } from '../response/ResponseViewer';
 import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
 import {
   EnvironmentsEditor,
@@ -25,7 +27,7 @@ export type WorkspaceMainViewValues = {
   activeId: RecordId | null;
   workspace: Workspace | null;
   isWorkspaceDetailLoading: boolean;
-  resolvedTheme: string;
+  resolvedTheme: 'light' | 'dark';
   selection: TreeSelection;
   // environments
   environmentsOpen: boolean;
@@ -43,8 +45,8 @@ export type WorkspaceMainViewValues = {
   openEnvironmentsManager: Noop;
   // tabs
   activeTabId: string | null;
-  activeTabForCurrentProject: EditorTab | null;
-  editorRequest: RequestModel | null;
+  activeTabForCurrentProject: EditorTab | null | undefined;
+  editorRequest: RequestModel | null | undefined;
   activeExample: ExampleRecord | undefined;
   isExampleLoading: boolean;
   setTabEditorSubTab: (tabId: string, section: EditorSubTab) => void;
@@ -138,11 +140,11 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
         <UrlBar
           key={keys.bar}
           request={request}
-          isDirty={v.dirty}
+          dirty={v.dirty}
           isExample={isExample}
           isSaving={v.isSaving}
           isSending={v.isCurrentTabSending}
-          historyKey={`tab:${tab.id}:v${revision}:url`}
+          urlHistoryKey={`tab:${tab.id}:v${revision}:url`}
           onChange={v.handleEditorChange}
           onCancel={v.handleCancelSend}
           onSave={() => void v.handleSave()}
@@ -160,16 +162,16 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
           <RequestEditor
             key={keys.editor}
             request={request}
-            section={tab.editorSubTab ?? 'params'}
-            equalWidthTabs={v.responsePlacement === 'right'}
+            editorSubTab={tab.editorSubTab ?? 'params'}
+            equalWidthTabs={isSidePlacement(v.responsePlacement)}
             activeExample={v.activeExample}
             sourceExamples={tab.sourceExamples}
-            historyPrefix={historyPrefix}
-            syncKey={revision}
+            inputHistoryKeyPrefix={historyPrefix}
+            editorSyncKey={revision}
             requestId={tab.requestId}
-            clearSelection={v.responseModelTabActive}
+            clearEditorSelection={v.responseModelTabActive}
             onChange={v.handleEditorChange}
-            onSectionChange={(section: string) => v.setTabEditorSubTab(tab.id, section as EditorSubTab)}
+            onEditorSubTabChange={(section) => v.setTabEditorSubTab(tab.id, section)}
             onSend={v.handleSend}
           />
         }
@@ -182,15 +184,15 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
             errorMessage={v.errorMessage}
             failedRequest={v.failedRequest}
             isExample={isExample}
-            isExampleLoading={isExample && v.isExampleLoading}
-            exampleContentKey={String(tab.exampleId ?? tab.id)}
+            isLoadingExample={isExample && v.isExampleLoading}
+            exampleContentKey={tab.exampleId ?? tab.id}
             canSaveAsExample={!!v.response && !isExample && tab.requestId !== undefined}
-            isCreatingExample={v.isCreatingExample}
+            isSavingExample={v.isCreatingExample}
             isSending={v.isCurrentTabSending}
             placement={v.responsePlacement}
-            resolvedTheme={v.resolvedTheme}
+            theme={v.resolvedTheme}
             onExampleResponseChange={isExample ? v.handleExampleResponseChange : undefined}
-            onModelTabChange={v.setResponseModelTabActive}
+            onModelTabActiveChange={v.setResponseModelTabActive}
             onSaveAsExample={v.handleSaveAsExample}
           />
         }
