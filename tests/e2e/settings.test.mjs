@@ -26,6 +26,12 @@ const present = (app, css) => app.exec('return document.querySelector(arguments[
 const bodyText = (app) => app.exec('return document.body.innerText');
 const storedSettings = (app) => app.exec("return JSON.parse(localStorage.getItem('kelu-app-settings') || 'null')");
 
+/** Software rendering paints a moment after the DOM settles. */
+async function shot(app, path) {
+  await sleep(600);
+  await app.screenshot(path);
+}
+
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 async function byXPath(app, xpath) {
   const el = await app.cmd('POST', '/element', { using: 'xpath', value: xpath });
@@ -164,7 +170,7 @@ describe('settings dialog', { concurrency: false }, () => {
     await app.waitFor(() => present(app, '[data-testid="referral-page"]'), { message: 'the referral page' });
     assert.match(await bodyText(app), /Have a referral code\?/);
     await app.waitFor(async () => (await bodyText(app)).includes(MOBILE), { message: 'the account line' });
-    await app.screenshot(join(shotDir, 'referral.png'));
+    await shot(app, join(shotDir, 'referral.png'));
     await clickButton(app, 'Skip for now');
     await app.waitFor(async () => (await pathname(app)) === '/', { message: 'home' });
     assert.equal(await app.exec("return localStorage.getItem('kelu_referral_skipped')"), '1');
@@ -174,11 +180,11 @@ describe('settings dialog', { concurrency: false }, () => {
     });
     const dark = await app.exec("return document.documentElement.classList.contains('dark')");
     const theme = dark ? 'dark' : 'light';
-    await app.screenshot(join(shotDir, `tour-step1-${theme}.png`));
+    await shot(app, join(shotDir, `tour-step1-${theme}.png`));
     await clickButton(app, 'Next →');
     await app.waitFor(async () => (await tourTitle(app)) !== 'Step 1 — Create a workspace', { message: 'step 2' });
     await sleep(300);
-    await app.screenshot(join(shotDir, `tour-next-${theme}.png`));
+    await shot(app, join(shotDir, `tour-next-${theme}.png`));
     await clickButton(app, 'Skip tour');
     await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
     assert.equal(await app.exec("return localStorage.getItem('kelu_tour_completed')"), '1');
@@ -198,7 +204,7 @@ describe('settings dialog', { concurrency: false }, () => {
         ['Help', 'help'],
       ]) {
         await showTab(app, tab);
-        await app.screenshot(join(shotDir, `settings-${file}-${theme}.png`));
+        await shot(app, join(shotDir, `settings-${file}-${theme}.png`));
       }
     }
     await showTab(app, 'Network');
@@ -303,7 +309,7 @@ describe('settings dialog', { concurrency: false }, () => {
     const shownTimes = await app.exec(
       "return [...document.querySelectorAll('.pm-log__time')].map((e) => e.textContent)",
     );
-    await app.screenshot(join(shotDir, 'settings-logs-entries-light.png'));
+    await shot(app, join(shotDir, 'settings-logs-entries-light.png'));
 
     const target = join(app.home, 'Documents', 'exported-logs.json');
     await clickButton(app, 'Export logs');
@@ -344,7 +350,7 @@ describe('settings dialog', { concurrency: false }, () => {
       { timeout: 15000, message: 'the MCP check' },
     );
     assert.equal(result, 'Connected • 2 MCP tools ready');
-    await app.screenshot(join(shotDir, 'settings-mcp-on-light.png'));
+    await shot(app, join(shotDir, 'settings-mcp-on-light.png'));
   });
 
   it('restarts the tour from Help, in the other theme', async () => {
@@ -356,11 +362,11 @@ describe('settings dialog', { concurrency: false }, () => {
       message: 'the restarted tour',
     });
     await sleep(300);
-    await app.screenshot(join(shotDir, 'tour-step1-dark.png'));
+    await shot(app, join(shotDir, 'tour-step1-dark.png'));
     await clickButton(app, 'Next →');
     await app.waitFor(async () => (await tourTitle(app)) !== 'Step 1 — Create a workspace', { message: 'next' });
     await sleep(300);
-    await app.screenshot(join(shotDir, 'tour-next-dark.png'));
+    await shot(app, join(shotDir, 'tour-next-dark.png'));
     await clickButton(app, 'Skip tour');
     await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
     void closeSettings;
