@@ -1,6 +1,6 @@
 import { Route, Routes } from 'react-router';
 import { SignInPage } from '../../cloud/session/SignInPage';
-import { AppCloseGuard } from '../placeholders/closeFlow';
+import { AppCloseGuard } from '../close/AppCloseGuard';
 import { ExportDocsPage } from '../placeholders/ExportDocsPage';
 import { ReferralPage } from '../onboarding/ReferralPage';
 import { HomeRoute } from './HomeRoute';

@@ -28,6 +28,13 @@ vi.mock('./cloudBindings', () => {
   };
 });
 
+// The page itself has its own tests; here it only shows whether it was asked to bootstrap.
+vi.mock('../../workspace/page/WorkspacePage', () => ({
+  WorkspacePage: ({ isBootstrapping }: { isBootstrapping: boolean }) => (
+    <main data-testid="workspace-page">{isBootstrapping ? 'Loading your workspaces…' : 'Workspace'}</main>
+  ),
+}));
+
 import { HomeRoute } from './HomeRoute';
 
 function Where() {
