@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { signOut } from '../../cloud/session/endSession';
 import { useMemberInfoQuery, type MemberInfo } from '../../cloud/session/signIn';
 import { dispatchAppEvent, OPEN_ONBOARDING_TOUR_EVENT } from '../appEvents';
-import { SettingsModal } from '../placeholders/SettingsModal';
+import { SettingsModal } from '../settings/SettingsModal';
 import { CheckForUpdatesButton } from '../placeholders/updates';
 
 function nonBlank(text: string | undefined | null): string | null {
