@@ -152,12 +152,17 @@ describe('settings dialog', { concurrency: false }, () => {
     mkdirSync(shotDir, { recursive: true });
     cloud = await startLocalCloud({ port: Number(apiBase.port) });
     authProxy = await startAuthProxy({ username: PROXY_USER, password: PROXY_PASS });
-    socks = await startMicrosocks();
+    // microsocks needs a private mount namespace for its hosts file, which needs root.
+    socks = process.getuid?.() === 0 ? await startMicrosocks() : null;
     // The app itself cannot resolve TEST_HOST: a proxy test that went direct would fail.
     app = await launchApp();
   });
 
   after(async () => {
+    // The Secret Service is shared by every file of the run: leave it as found.
+    for (const name of ['memberSession', 'customProxyPassword']) {
+      await app?.invoke('delete_credential_cmd', { name }).catch(() => {});
+    }
     await app?.quit();
     await authProxy?.stop();
     await socks?.stop();
@@ -251,8 +256,8 @@ describe('settings dialog', { concurrency: false }, () => {
   });
 
   it('confirms a SOCKS5 proxy that resolves the name itself', async (t) => {
-    if (proxyTestHost !== TEST_HOST) {
-      t.skip(`the build's proxy test address must be on ${TEST_HOST}`);
+    if (proxyTestHost !== TEST_HOST || !socks) {
+      t.skip(socks ? `the build's proxy test address must be on ${TEST_HOST}` : 'needs root for microsocks');
       return;
     }
     await showTab(app, 'Network');
