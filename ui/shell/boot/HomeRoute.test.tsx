@@ -16,6 +16,9 @@ function makeStore() {
   return create<{ isOpen: boolean }>(() => ({ isOpen: false }));
 }
 
+// The request view needs the whole cloud and tab machinery; these tests are about routing.
+vi.mock('../placeholders/SendWorkbench', () => ({ SendWorkbench: () => <main data-testid="workspace-page" /> }));
+
 vi.mock('./cloudBindings', () => {
   sessionExpired.store = makeStore();
   return {

@@ -1,10 +1,12 @@
 import { PlaceholderScreen } from './PlaceholderScreen';
+import { SendWorkbench } from './SendWorkbench';
 
 // Stand-in for the workspace page (tree, tabs, editor and response panel).
 export function WorkspacePage({ isBootstrapping }: { isBootstrapping: boolean }) {
+  if (!isBootstrapping) return <SendWorkbench />;
   return (
     <PlaceholderScreen testId="workspace-page" title="Workspace">
-      {isBootstrapping ? 'Loading your workspaces…' : 'The workspace page is mounted here.'}
+      Loading your workspaces…
     </PlaceholderScreen>
   );
 }
