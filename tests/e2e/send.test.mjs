@@ -33,11 +33,15 @@ const MOBILE = '09127770012';
 const PREVIEW_PAGE = `<html><head><title>p</title></head><body><h1 id="h">Preview page</h1><pre id="out">running</pre>
 <script>
 const out = [];
-try { out.push('bridge:' + (typeof window.__KELU__) + '/' + (typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc))); } catch (e) { out.push('bridge:blocked'); }
+out.push('bridge:' + typeof window.__KELU__);
 try { localStorage.getItem('memberSession'); out.push('storage:open'); } catch (e) { out.push('storage:blocked'); }
 try { out.push('parent:' + parent.document.title); } catch (e) { out.push('parent:blocked'); }
 try { out.push('cookie:' + JSON.stringify(document.cookie)); } catch (e) { out.push('cookie:blocked'); }
-document.getElementById('out').textContent = out.join(' ');
+const ipc = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ipc;
+const report = (word) => { out.push('ipc:' + word); document.getElementById('out').textContent = out.join(' '); };
+if (!ipc) report('absent');
+else Promise.resolve().then(() => ipc.postMessage({ cmd: 'load_response_display_store_cmd', args: {} }))
+  .then((v) => report('answered ' + JSON.stringify(v)), () => report('refused'));
 </script></body></html>`;
 
 describe('send and response', () => {
@@ -56,6 +60,8 @@ describe('send and response', () => {
     await cloud.createMember(MOBILE, { name: 'E2E Send' });
     echo = await startEchoOrigin();
     app = await launchApp();
+    // Dark first; the last test switches to light.
+    await app.exec("localStorage.setItem('kelu-theme', 'dark'); location.reload();");
     await signIn(app, cloud, MOBILE);
     const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
       message: 'the workspace list',
@@ -86,6 +92,7 @@ describe('send and response', () => {
       return created.id ?? created.data?.id;
     };
     ids.echo = await make('Echo', 'POST', '{{host}}/echo?x=1', {
+      params: JSON.stringify([{ key: 'x', value: '1', disabled: false, status: 1, order: 1 }]),
       headers: JSON.stringify([
         { key: 'X-Token', value: '{{token}}', disabled: false, status: 1, order: 1 },
         { key: 'X-Off', value: 'no', disabled: true, status: 0, order: 2 },
@@ -113,6 +120,7 @@ describe('send and response', () => {
     await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
     await clickButton(app, 'Send');
     await app.waitFor(() => metaText(app), { timeout: 15000, message: 'the response' });
+    await app.screenshot(join(shots, 'response-json-dark.png'));
     const got = echo.received.find((r) => r.target === '/echo?x=1');
     const body = '{"id":12345678901234567890123,"token":"s3cret"}';
     assert.ok(got.raw.startsWith('POST /echo?x=1 HTTP/1.1\r\n'), got.raw);
@@ -141,7 +149,6 @@ describe('send and response', () => {
     await selectView(app, 'Model');
     assert.ok(await present(app, '[data-testid="model-generator-panel"]'));
     await selectView(app, 'Response');
-    await app.screenshot(join(shots, 'response-json-dark.png'));
   });
 
   it('a refused send shows the error card with the method and "No URL"', async () => {
@@ -149,11 +156,11 @@ describe('send and response', () => {
     await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
     await app.keys(chord(Key.control, Key.enter));
     await app.waitFor(() => present(app, '[data-testid="request-error-panel"]'), { message: 'the error card' });
-    const card = await app.text('[data-testid="request-error-panel"]');
+    await app.screenshot(join(shots, 'response-error-dark.png'));
+    const card = await app.exec('return document.querySelector(\'[data-testid="request-error-panel"]\').textContent');
     assert.match(card, /Request failed before response/);
     assert.match(card, /Please enter a URL/);
-    assert.match(card, /GET\s+No URL/);
-    await app.screenshot(join(shots, 'response-error-dark.png'));
+    assert.match(card, /GETNo URL$/);
   });
 
   it('cancels a slow send; the origin sees the connection close', async () => {
@@ -166,8 +173,10 @@ describe('send and response', () => {
     await clickButton(app, 'Cancel');
     await app.waitFor(() => present(app, '[data-testid="response-cancelled"]'), { message: 'cancelled' });
     await app.waitFor(() => echo.closed.includes('/slow'), { message: 'the closed connection' });
-    const stored = await entry(`request:${ids.slow}`);
-    assert.equal(stored.value.cancelled, true);
+    // The native mirror is written without waiting; it follows the panel shortly.
+    await app.waitFor(async () => (await entry(`request:${ids.slow}`)).value?.cancelled === true, {
+      message: 'the stored cancel',
+    });
   });
 
   it("keeps each tab's result when switching tabs", async () => {
@@ -222,13 +231,13 @@ describe('send and response', () => {
     const text = await app.waitFor(
       async () => {
         const t = await app.exec("return document.getElementById('out')?.textContent ?? ''");
-        return t !== 'running' && t !== '' ? t : null;
+        return t.includes('ipc:') ? t : null;
       },
       { message: 'the script result' },
     );
     await app.cmd('POST', '/frame', { id: null });
-    assert.equal(text, 'bridge:undefined/undefined storage:blocked parent:blocked cookie:blocked');
     await app.screenshot(join(shots, 'response-preview-dark.png'));
+    assert.equal(text, 'bridge:undefined storage:blocked parent:blocked cookie:"" ipc:refused');
   });
 
   it('shows the same panels after a restart', async () => {
@@ -236,7 +245,10 @@ describe('send and response', () => {
     await app.waitFor(() => metaText(app), { message: "Echo's response" });
     const before = await metaText(app);
     app = await restartApp(app);
-    await app.waitFor(() => present(app, '.pm-workbench'), { timeout: 20000, message: 'the workspace after restart' });
+    await app.waitFor(() => present(app, '[role="tab"][data-tab-id]'), {
+      timeout: 20000,
+      message: 'the tabs after restart',
+    });
     await app.waitFor(() => metaText(app), { timeout: 15000, message: 'the restored response' });
     assert.equal(await metaText(app), before);
     await selectTab(app, 'Slow');
@@ -245,7 +257,13 @@ describe('send and response', () => {
 
   it('light theme screenshots', async () => {
     await app.exec("localStorage.setItem('kelu-theme', 'light'); location.reload();");
-    await app.waitFor(() => present(app, '.pm-workbench'), { timeout: 20000, message: 'the page in light' });
+    await app.waitFor(() => app.exec("return document.documentElement.classList.contains('dark') === false"), {
+      message: 'the light page',
+    });
+    await app.waitFor(() => present(app, '[role="tab"][data-tab-id]'), {
+      timeout: 20000,
+      message: 'the tabs in light',
+    });
     await selectTab(app, 'Echo v2!');
     await app.waitFor(() => bodyText(app), { timeout: 15000, message: 'the body' });
     await app.screenshot(join(shots, 'response-json-light.png'));

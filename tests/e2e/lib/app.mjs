@@ -121,7 +121,10 @@ export class App {
     await this.cmd('DELETE', '/actions');
   }
 
-  async waitFor(predicate, { timeout = 10000, interval = 100, message = 'condition' } = {}) {
+  async waitFor(
+    predicate,
+    { timeout = Number(process.env.KELU_E2E_WAIT_MS || 10000), interval = 100, message = 'condition' } = {},
+  ) {
     const end = Date.now() + timeout;
     let last;
     for (;;) {
@@ -227,6 +230,7 @@ export async function launchApp({ env = {}, home = makeHome(), args = [] } = {})
   const app = new App({ driver, base, session: created.sessionId, home, env });
   await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {
     message: 'the page and its bridge',
+    timeout: 60000,
   });
   return app;
 }

@@ -49,10 +49,15 @@ export async function clickButton(app, text, scope = 'body') {
 export const openRequest = (app, id) => app.click(`.pm-workbench__item[data-request-id="${id}"]`);
 
 export const selectTab = (app, title) =>
-  app.exec(
-    `const t = [...document.querySelectorAll('[role="tab"][data-tab-id]')].find((x) => x.querySelector('.kelu-tab__title')?.textContent === arguments[0]);
-     t.click();`,
-    title,
+  app.waitFor(
+    () =>
+      app.exec(
+        `const t = [...document.querySelectorAll('[role="tab"][data-tab-id]')].find((x) => x.querySelector('.kelu-tab__title')?.textContent === arguments[0]);
+         if (t) t.click();
+         return !!t;`,
+        title,
+      ),
+    { message: `the tab ${title}` },
   );
 
 export const selectView = (app, label) =>
