@@ -16,6 +16,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../config/app.json'), 'utf8'));
 const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const RUNS = Number(process.env.BENCH_RUNS || 3);
+const ONLY = process.env.BENCH_CASES ? new Set(process.env.BENCH_CASES.split(',').map(Number)) : null;
 
 const cases = [
   { label: '1 KB JSON', size: 1024, shape: 'line' },
@@ -29,11 +30,15 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 // In the page: the engine alone, with the same arguments the executor sends.
 const ENGINE = `
 const [url, done] = [arguments[0], arguments[arguments.length - 1]];
+let last = performance.now();
+let stall = 0;
+const beat = setInterval(() => { const now = performance.now(); stall = Math.max(stall, now - last - 5); last = now; }, 5);
 const t0 = performance.now();
 window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), method: 'GET', url, headers: {},
   body: null, multipartParts: null, useSystemProxy: false, customProxyUrl: null, customProxyUsername: null,
   customProxyPassword: null, logRequest: true })
-  .then((r) => done({ ms: performance.now() - t0, bytes: r.sizeBytes }), (e) => done({ error: String(e) }));`;
+  .then((r) => { const ms = performance.now() - t0; setTimeout(() => { clearInterval(beat); done({ ms, stall, bytes: r.sizeBytes }); }, 200); },
+    (e) => { clearInterval(beat); done({ error: String(e) }); });`;
 
 // In the page: press Send, wait for the body's first rows, two frames later it is painted.
 const UI = `
@@ -50,6 +55,11 @@ const beat = setInterval(() => { const now = performance.now(); stalls.push(now 
 const viewer = () => document.querySelector('[data-testid="response-viewer"]');
 const painted = () => { const v = viewer(); return v && (v.querySelector('.cm-line') || v.querySelector('.pm-large-text__row')) && v.querySelector('[data-testid="response-meta"]'); };
 const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Send' && !b.disabled);
+let shownAt = 0;
+const watch = new MutationObserver(() => {
+  if (!shownAt && viewer()?.querySelector('[data-testid="response-meta"]')) shownAt = performance.now();
+});
+watch.observe(document.body, { childList: true, subtree: true });
 const t0 = performance.now();
 button.click();
 const check = () => {
@@ -59,12 +69,22 @@ const check = () => {
     // Keep watching a little after the paint: background work (indexing, storing) counts too.
     setTimeout(() => {
       clearInterval(beat);
+      watch.disconnect();
       observer && observer.disconnect();
-      done({ ms, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
+      done({ ms, shown: shownAt - t0, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
     }, 1500);
   }));
 };
 requestAnimationFrame(check);`;
+
+// In the page: the same heartbeat with nothing to do, the baseline of the stall figures (on a
+// busy machine the scheduler alone makes gaps).
+const IDLE = `
+const done = arguments[arguments.length - 1];
+let last = performance.now();
+let worst = 0;
+const beat = setInterval(() => { const now = performance.now(); worst = Math.max(worst, now - last - 5); last = now; }, 5);
+setTimeout(() => { clearInterval(beat); done(worst); }, 3000);`;
 
 async function main() {
   const cloud = await startLocalCloud({ port: Number(apiBase.port) });
@@ -100,21 +120,29 @@ async function main() {
     }
     await loadTree(app, wid);
     console.log(
-      `${'case'.padEnd(24)} ${'engine ms'.padStart(10)} ${'send→paint ms'.padStart(14)} ${'ratio'.padStart(7)} ${'longest stall ms'.padStart(17)}`,
+      `${'case'.padEnd(24)} ${'engine ms'.padStart(10)} ${'send→state ms'.padStart(14)} ${'send→paint ms'.padStart(14)} ${'paint/engine'.padStart(12)} ${'longest stall ms'.padStart(17)}`,
     );
-    for (const c of cases) {
+    const idle = await app.execAsyncLong(60000, IDLE);
+    console.log(
+      `${'idle page (baseline)'.padEnd(24)} ${''.padStart(10)} ${''.padStart(14)} ${''.padStart(14)} ${''.padStart(12)} ${idle.toFixed(0).padStart(10)}`,
+    );
+    for (const [index, c] of cases.entries()) {
+      if (ONLY && !ONLY.has(index)) continue;
       const url = `${echo.url}/json/${c.size}/${c.shape}`;
       await app.waitFor(() => present(app, `.pm-workbench__item[data-request-id="${c.id}"]`), { message: c.label });
       await openRequest(app, c.id);
       await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
       const engine = [];
+      const engineStalls = [];
       const ui = [];
       const stalls = [];
+      const shown = [];
       let source = '';
       for (let run = 0; run < RUNS; run++) {
-        const e = await app.execAsync(ENGINE, url);
+        const e = await app.execAsyncLong(300000, ENGINE, url);
         if (e.error) throw new Error(e.error);
         engine.push(e.ms);
+        engineStalls.push(e.stall);
         await app.waitFor(
           () =>
             app.exec(
@@ -122,15 +150,16 @@ async function main() {
             ),
           { message: 'Send' },
         );
-        const u = await app.execAsync(UI);
+        const u = await app.execAsyncLong(300000, UI);
         ui.push(u.ms);
         stalls.push(u.stall);
+        shown.push(u.shown);
         source = u.source;
       }
       const em = median(engine);
       const um = median(ui);
       console.log(
-        `${c.label.padEnd(24)} ${em.toFixed(1).padStart(10)} ${um.toFixed(1).padStart(14)} ${(um / em).toFixed(2).padStart(7)} ${median(stalls).toFixed(0).padStart(10)} (${source})`,
+        `${c.label.padEnd(24)} ${em.toFixed(1).padStart(10)} ${median(shown).toFixed(1).padStart(14)} ${um.toFixed(1).padStart(14)} ${(um / em).toFixed(2).padStart(12)} ${median(stalls).toFixed(0).padStart(10)} (${source}; engine alone ${median(engineStalls).toFixed(0)})`,
       );
     }
     void clickButton;
