@@ -3,7 +3,6 @@ import type { ReactNode } from 'react';
 import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
 import { EditorResponseSplit, type SplitPaneSpec } from '../../shell/common/splitPanes';
 import { EditorSkeleton } from '../../shell/layout/AppLoadingSkeleton';
-import { RequestEditor, UrlBar } from '../../shell/placeholders/editor';
 import { ResponseViewer, type ResponsePlacement } from '../../shell/placeholders/send';
 import type { EditorTab } from '../../shell/placeholders/tabs';
 import {
@@ -12,6 +11,9 @@ import {
   ProjectOverview,
   WorkspaceOverview,
 } from '../../shell/placeholders/workspaceLater';
+import { RequestEditor } from '../editor/RequestEditor';
+import { isEditorSubTab } from '../editor/RequestSections';
+import { UrlBar } from '../editor/UrlBar';
 import { responseFromStored } from '../model/storedResponse';
 import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';
 import { findFolder, findProject } from '../tree/findInTree';
@@ -138,11 +140,11 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
         <UrlBar
           key={keys.bar}
           request={request}
-          isDirty={v.dirty}
+          dirty={v.dirty}
           isExample={isExample}
           isSaving={v.isSaving}
           isSending={v.isCurrentTabSending}
-          historyKey={`tab:${tab.id}:v${revision}:url`}
+          urlHistoryKey={`tab:${tab.id}:v${revision}:url`}
           onChange={v.handleEditorChange}
           onCancel={v.handleCancelSend}
           onSave={() => void v.handleSave()}
@@ -160,16 +162,16 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
           <RequestEditor
             key={keys.editor}
             request={request}
-            section={tab.editorSubTab ?? 'params'}
+            editorSubTab={isEditorSubTab(tab.editorSubTab) ? tab.editorSubTab : undefined}
             equalWidthTabs={v.responsePlacement === 'right'}
             activeExample={v.activeExample}
             sourceExamples={tab.sourceExamples}
-            historyPrefix={historyPrefix}
-            syncKey={revision}
+            inputHistoryKeyPrefix={historyPrefix}
+            editorSyncKey={revision}
             requestId={tab.requestId}
-            clearSelection={v.responseModelTabActive}
+            clearEditorSelection={v.responseModelTabActive}
             onChange={v.handleEditorChange}
-            onSectionChange={(section: string) => v.setTabEditorSubTab(tab.id, section)}
+            onEditorSubTabChange={(section) => v.setTabEditorSubTab(tab.id, section)}
             onSend={v.handleSend}
           />
         }
