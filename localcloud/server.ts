@@ -211,10 +211,7 @@ export class LocalCloud {
       kelu: String(req.headers.kelu ?? ''),
     });
     if (this.recent.length > 200) this.recent.shift();
-    if (sub === '/' && (method === 'HEAD' || method === 'GET')) {
-      send(res, { status: 200, body: { status: true, message: 'localcloud', data: null } });
-      return;
-    }
+    // Faults come first, so that the base's own answer (the connection check) can fail too.
     const fault = this.takeFault(method, sub);
     if (fault?.delayMs) await sleep(fault.delayMs);
     if (fault?.status) {
@@ -222,6 +219,10 @@ export class LocalCloud {
         status: fault.status,
         body: fault.body ?? { status: false, message: `Injected failure (${fault.status}).` },
       });
+      return;
+    }
+    if (sub === '/' && (method === 'HEAD' || method === 'GET')) {
+      send(res, { status: 200, body: { status: true, message: 'localcloud', data: null } });
       return;
     }
     if (body === undefined) {

@@ -42,6 +42,14 @@ export class Channel<T = unknown> {
   }
 }
 
+type InFlight = { cmd: string; args: Record<string, unknown>; done: Promise<unknown> };
+const inFlight = new Set<InFlight>();
+
+/** The calls still waiting for their answer whose command and arguments pass the filter. */
+export function pendingInvokes(filter: (cmd: string, args: Record<string, unknown>) => boolean): Promise<unknown>[] {
+  return [...inFlight].filter((c) => filter(c.cmd, c.args)).map((c) => c.done);
+}
+
 /**
  * Calls a native command. Resolves with its JSON answer; rejects with the host's plain error text
  * (a string, as the native side wrote it).
@@ -51,10 +59,15 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   if (!b) throw 'Not running inside the desktop shell';
   // Channels and other objects with toJSON travel as plain JSON.
   const plain = JSON.parse(JSON.stringify(args ?? {}));
+  const call = b.invoke(cmd, plain);
+  const entry: InFlight = { cmd, args: plain, done: call };
+  inFlight.add(entry);
   try {
-    return (await b.invoke(cmd, plain)) as T;
+    return (await call) as T;
   } catch (e) {
     throw typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+  } finally {
+    inFlight.delete(entry);
   }
 }
 

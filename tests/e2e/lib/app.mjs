@@ -51,8 +51,8 @@ async function request(base, method, path, body, timeoutMs = 30000) {
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 export class App {
-  constructor({ driver, base, session, home, env }) {
-    Object.assign(this, { driver, base, session, home, env });
+  constructor({ driver, base, session, home, env, binary }) {
+    Object.assign(this, { driver, base, session, home, env, binary });
     this.exited = new Promise((r) => driver.once('exit', r));
   }
 
@@ -171,7 +171,7 @@ export const chord = (...keys) => [
  * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
  * environment; `home` reuses a folder (for restarts).
  */
-export async function launchApp({ env = {}, home = makeHome(), args = [] } = {}) {
+export async function launchApp({ env = {}, home = makeHome(), args = [], binary = appBinary } = {}) {
   const port = await freePort();
   const fullEnv = {
     ...process.env,
@@ -214,7 +214,7 @@ export async function launchApp({ env = {}, home = makeHome(), args = [] } = {})
           alwaysMatch: {
             browserName: 'kelu',
             timeouts: { implicit: 3000, script: 30000 },
-            'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+            'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
           },
         },
       },
@@ -224,15 +224,15 @@ export async function launchApp({ env = {}, home = makeHome(), args = [] } = {})
     driver.kill();
     throw new Error(`session not created: ${e.message} ${stderr}`, { cause: e });
   }
-  const app = new App({ driver, base, session: created.sessionId, home, env });
+  const app = new App({ driver, base, session: created.sessionId, home, env, binary });
   await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {
     message: 'the page and its bridge',
   });
   return app;
 }
 
-/** Quits and starts the app again with the same HOME (and environment). */
+/** Quits and starts the app again with the same HOME (and environment and binary). */
 export async function restartApp(app) {
   await app.quit();
-  return launchApp({ env: app.env, home: app.home });
+  return launchApp({ env: app.env, home: app.home, binary: app.binary });
 }

@@ -1,7 +1,9 @@
 import { useEffect, useState } from 'react';
+import { setUnsavedWorkCheck } from '../../files/updates';
 import { ConfirmDialog } from '../common/ConfirmDialog';
 import { isDesktopShell, onCloseRequested } from '../native';
 import { isAppClosing } from './appClosing';
+import './automationProbe';
 import { closeApp } from './closeApp';
 import { hasUnsavedTabs } from './hasUnsavedTabs';
 
@@ -14,6 +16,8 @@ export function AppCloseGuard() {
   const [isOpen, setIsOpen] = useState(false);
 
   useEffect(() => {
+    // An update restart asks the same question.
+    setUnsavedWorkCheck(hasUnsavedTabs);
     if (!isDesktopShell()) return;
     let unlisten: (() => void) | null = null;
     let gone = false;

@@ -1,4 +1,5 @@
-import { useTabsStore } from '../placeholders/tabs';
+import { hasKeptUnsavedTabs } from '../../workspace/tabs/keptUnsavedTabs';
+import { useTabsStore } from '../../workspace/tabs/useTabsStore';
 
 // Unsaved edits of the environments manager count as unsaved work for the close question; the
 // workspace page reports them here.
@@ -8,8 +9,11 @@ export function setUnsavedEnvironmentEdits(value: boolean): void {
   environmentEditsUnsaved = value;
 }
 
-/** True when a visible tab is dirty (hidden parent tabs do not count) or environment edits wait. */
+/**
+ * True when a visible tab is dirty (hidden parent tabs do not count), when dirty tabs of another
+ * project or workspace wait outside the store, or when environment edits are unsaved.
+ */
 export function hasUnsavedTabs(): boolean {
-  if (environmentEditsUnsaved) return true;
+  if (environmentEditsUnsaved || hasKeptUnsavedTabs()) return true;
   return useTabsStore.getState().tabs.some((t) => t.isDirty && !t.isHidden);
 }

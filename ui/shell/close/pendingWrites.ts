@@ -1,6 +1,19 @@
 // Writes that must not be cut off by the process exit: a deferred save registers a flush, a write
 // in flight registers its promise. `closeApp` settles them all, but waits at most `limitMs`.
+import { pendingInvokes } from '../native';
+
 type Flush = () => unknown;
+
+// Native writes that an exit must not cut off: the display store's changes, and a send that asked
+// for a request-log line (the line is appended before the send answers).
+const DISPLAY_WRITES = new Set([
+  'set_response_display_cmd',
+  'touch_response_display_cmd',
+  'clear_response_display_cmd',
+]);
+function isNativeWrite(cmd: string, args: Record<string, unknown>): boolean {
+  return DISPLAY_WRITES.has(cmd) || (cmd === 'send_http_request' && args.logRequest === true);
+}
 
 const flushes = new Set<Flush>();
 const inFlight = new Set<Promise<unknown>>();
@@ -8,7 +21,9 @@ const inFlight = new Set<Promise<unknown>>();
 /** Registers a flush that runs before the exit (for example the deferred save of open tabs). */
 export function registerExitFlush(flush: Flush): () => void {
   flushes.add(flush);
-  return () => flushes.delete(flush);
+  return () => {
+    flushes.delete(flush);
+  };
 }
 
 /** Keeps the exit waiting for this write; returns the same promise. */
@@ -30,7 +45,7 @@ export async function settlePendingWrites(limitMs = EXIT_WRITE_WAIT_MS): Promise
       // a failing flush must not keep the window open
     }
   }
-  work.push(...inFlight);
+  work.push(...inFlight, ...pendingInvokes(isNativeWrite));
   if (work.length === 0) return;
   let timer: ReturnType<typeof setTimeout> | undefined;
   await Promise.race([

@@ -4,8 +4,8 @@ import { useState } from 'react';
 import { signOut } from '../../cloud/session/endSession';
 import { useMemberInfoQuery, type MemberInfo } from '../../cloud/session/signIn';
 import { dispatchAppEvent, OPEN_ONBOARDING_TOUR_EVENT } from '../appEvents';
-import { SettingsModal } from '../placeholders/SettingsModal';
-import { CheckForUpdatesButton } from '../placeholders/updates';
+import { CheckForUpdatesButton } from '../../files/updates';
+import { SettingsModal } from '../settings/SettingsModal';
 
 function nonBlank(text: string | undefined | null): string | null {
   const t = text?.trim();

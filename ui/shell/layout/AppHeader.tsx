@@ -3,9 +3,10 @@ import { memo, useState } from 'react';
 import { useWorkspaceInvitationsQuery } from '../../cloud/query/queries';
 import { BrandMark } from '../common/Brand';
 import { dispatchAppEvent, OPEN_AUTO_REQUEST_EVENT } from '../appEvents';
-import { ResponsePlacementToggle } from '../placeholders/send';
 import { InvitationsInbox, InviteMembersDialog, RealtimeStatusChip } from '../placeholders/workspaceLater';
-import { useActiveWorkspace, WorkspaceSwitcher } from '../placeholders/workspaces';
+import { ResponsePlacementToggle } from '../../workspace/response/ResponsePlacementToggle';
+import { useActiveWorkspace } from '../../workspace/workspaces/useActiveWorkspace';
+import { WorkspaceSwitcher } from '../../workspace/workspaces/WorkspaceSwitcher';
 import { ThemeToggle } from '../theme/ThemeToggle';
 import { AccountMenu } from './AccountMenu';
 import './layout.css';
@@ -87,7 +88,7 @@ export const AppHeader = memo(function AppHeader() {
         </button>
         <InvitationsInbox triggerClassName={ICON_BUTTON} />
         <ThemeToggle triggerClassName={ICON_BUTTON} />
-        <ResponsePlacementToggle triggerClassName={ICON_BUTTON} />
+        <ResponsePlacementToggle className={ICON_BUTTON} />
         <AccountMenu triggerClassName={ICON_BUTTON} />
       </div>
       <InviteDialogHost

@@ -7,8 +7,9 @@ import type { WorkspacePageModel } from '../../workspace/page/useWorkspacePageMo
 import { ConfirmDialog } from '../common/ConfirmDialog';
 import { NamePromptDialog } from '../common/NamePromptDialog';
 import { ResizablePanel } from '../common/splitPanes';
-import { TabBar, UnsavedChangesDialog } from '../placeholders/tabs';
-import { InstalledVersionBadge } from '../placeholders/updates';
+import { InstalledVersionBadge } from '../../files/updates';
+import { TabBar } from '../../workspace/tabs/TabBar';
+import { UnsavedChangesDialog } from '../../workspace/tabs/UnsavedChangesDialog';
 import {
   AutoRequestDialog,
   EnvironmentProvider,
@@ -346,8 +347,10 @@ export function AppLayout({ model }: { model: WorkspacePageModel }) {
                     onToggle={model.onToggle}
                     onSelectProject={model.onSelectProject}
                     onSelectFolder={model.onSelectFolder}
-                    onSelectRequest={model.onSelectRequest}
-                    onOpenExample={model.onOpenExample}
+                    onSelectRequest={({ requestId, folderId }) => model.onSelectRequest(requestId, folderId)}
+                    onOpenExample={({ exampleId, requestId, folderId }) =>
+                      model.onOpenExample(exampleId, requestId, folderId)
+                    }
                     onAddProject={model.handleAddProject}
                     onRenameProject={model.handleRenameProject}
                     onRenameFolder={model.handleRenameFolder}

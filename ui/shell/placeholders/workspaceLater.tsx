@@ -1,5 +1,12 @@
 import { useCallback, useRef, useState, type ReactNode } from 'react';
-import type { EnvironmentVariable, Folder, Project, RecordId, Workspace } from '../../workspace/model/types';
+import type {
+  EnvironmentVariable,
+  ExamplePayload,
+  Folder,
+  Project,
+  RecordId,
+  Workspace,
+} from '../../workspace/model/types';
 import type { useDuplicateExampleMutation, useDuplicateRequestMutation } from '../../cloud/query/mutations';
 import { findFolder, projectIdOfFolder } from '../../workspace/tree/findInTree';
 import type { DeleteIntent, FolderParent, TreeExpandedState, TreeSelection } from '../../workspace/tree/types';
@@ -250,7 +257,7 @@ export type NamePromptTarget =
   | { kind: 'project' }
   | { kind: 'folder'; projectId: RecordId }
   | { kind: 'childFolder'; folderId: RecordId }
-  | { kind: 'example'; requestId: RecordId; folderId?: RecordId; payload: Record<string, unknown> }
+  | { kind: 'example'; requestId: RecordId; folderId?: RecordId; payload: ExamplePayload }
   | { kind: 'duplicate-request'; folderId: RecordId; requestId: RecordId }
   | { kind: 'duplicate-example'; requestId: RecordId; exampleId: RecordId; initialValue: string };
 

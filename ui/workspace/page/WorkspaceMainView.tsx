@@ -3,17 +3,17 @@ import type { ReactNode } from 'react';
 import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
 import { EditorResponseSplit, type SplitPaneSpec } from '../../shell/common/splitPanes';
 import { EditorSkeleton } from '../../shell/layout/AppLoadingSkeleton';
-import { ResponseViewer, type ResponsePlacement } from '../../shell/placeholders/send';
-import type { EditorTab } from '../../shell/placeholders/tabs';
+import { RequestEditor } from '../editor/RequestEditor';
+import { UrlBar } from '../editor/UrlBar';
+import { isSidePlacement, type ResponsePlacement } from '../response/placement';
+import { ResponseViewer } from '../response/ResponseViewer';
+import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
 import {
   EnvironmentsEditor,
   FolderOverview,
   ProjectOverview,
   WorkspaceOverview,
 } from '../../shell/placeholders/workspaceLater';
-import { RequestEditor } from '../editor/RequestEditor';
-import { isEditorSubTab } from '../editor/RequestSections';
-import { UrlBar } from '../editor/UrlBar';
 import { responseFromStored } from '../model/storedResponse';
 import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';
 import { findFolder, findProject } from '../tree/findInTree';
@@ -27,7 +27,7 @@ export type WorkspaceMainViewValues = {
   activeId: RecordId | null;
   workspace: Workspace | null;
   isWorkspaceDetailLoading: boolean;
-  resolvedTheme: string;
+  resolvedTheme: 'light' | 'dark';
   selection: TreeSelection;
   // environments
   environmentsOpen: boolean;
@@ -45,13 +45,13 @@ export type WorkspaceMainViewValues = {
   openEnvironmentsManager: Noop;
   // tabs
   activeTabId: string | null;
-  activeTabForCurrentProject: EditorTab | null;
-  editorRequest: RequestModel | null;
+  activeTabForCurrentProject: EditorTab | null | undefined;
+  editorRequest: RequestModel | null | undefined;
   activeExample: ExampleRecord | undefined;
   isExampleLoading: boolean;
-  setTabEditorSubTab: (tabId: string, section: string) => void;
+  setTabEditorSubTab: (tabId: string, section: EditorSubTab) => void;
   onSelectFolder: (folderId: RecordId) => void;
-  onSelectRequest: (r: { requestId: RecordId; folderId: RecordId }) => void;
+  onSelectRequest: (requestId: RecordId, folderId: RecordId) => void;
   // tree commands
   handleAddProject: Noop;
   handleAddFolderToProject: (projectId: RecordId) => void;
@@ -162,8 +162,8 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
           <RequestEditor
             key={keys.editor}
             request={request}
-            editorSubTab={isEditorSubTab(tab.editorSubTab) ? tab.editorSubTab : undefined}
-            equalWidthTabs={v.responsePlacement === 'right'}
+            editorSubTab={tab.editorSubTab ?? 'params'}
+            equalWidthTabs={isSidePlacement(v.responsePlacement)}
             activeExample={v.activeExample}
             sourceExamples={tab.sourceExamples}
             inputHistoryKeyPrefix={historyPrefix}
@@ -184,15 +184,15 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
             errorMessage={v.errorMessage}
             failedRequest={v.failedRequest}
             isExample={isExample}
-            isExampleLoading={isExample && v.isExampleLoading}
-            exampleContentKey={String(tab.exampleId ?? tab.id)}
+            isLoadingExample={isExample && v.isExampleLoading}
+            exampleContentKey={tab.exampleId ?? tab.id}
             canSaveAsExample={!!v.response && !isExample && tab.requestId !== undefined}
-            isCreatingExample={v.isCreatingExample}
+            isSavingExample={v.isCreatingExample}
             isSending={v.isCurrentTabSending}
             placement={v.responsePlacement}
-            resolvedTheme={v.resolvedTheme}
+            theme={v.resolvedTheme}
             onExampleResponseChange={isExample ? v.handleExampleResponseChange : undefined}
-            onModelTabChange={v.setResponseModelTabActive}
+            onModelTabActiveChange={v.setResponseModelTabActive}
             onSaveAsExample={v.handleSaveAsExample}
           />
         }
@@ -246,7 +246,7 @@ export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () 
             folder={folder}
             onAddRequest={() => v.handleAddRequest(folder.id)}
             onAddSubFolder={() => v.handleAddChildFolder(folder.id)}
-            onOpenRequest={(requestId) => v.onSelectRequest({ requestId, folderId: folder.id })}
+            onOpenRequest={(requestId) => v.onSelectRequest(requestId, folder.id)}
           />
         );
       }
@@ -256,7 +256,7 @@ export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () 
             workspace={v.workspace}
             onAddProject={v.handleAddProject}
             onOpenEnvironments={v.openEnvironmentsManager}
-            onOpenRequest={v.onSelectRequest}
+            onOpenRequest={({ requestId, folderId }) => v.onSelectRequest(requestId, folderId)}
             onOpenFolder={v.onSelectFolder}
           />
         );

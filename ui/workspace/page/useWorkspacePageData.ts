@@ -4,7 +4,7 @@ import * as m from '../../cloud/query/mutations';
 import { useExampleDetail, useWorkspaceQuery } from '../../cloud/query/queries';
 import { useTabServerSync } from '../../shell/placeholders/tabs';
 import { useRequestReorder, useWorkspaceLiveSync } from '../../shell/placeholders/workspaceLater';
-import { useActiveWorkspace } from '../../shell/placeholders/workspaces';
+import { useActiveWorkspace } from '../workspaces/useActiveWorkspace';
 import { useAppTheme } from '../../shell/theme/ThemeProvider';
 import type { RecordId, Workspace } from '../model/types';
 

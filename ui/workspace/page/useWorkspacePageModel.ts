@@ -1,10 +1,14 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { resolveActiveExample } from '../../cloud/query/cacheEdits';
 import { normalizeExample } from '../../cloud/api/normalizers';
-import { useRequestExecution } from '../../shell/placeholders/send';
-import { useTabController } from '../../shell/placeholders/tabs';
+import { useRequestExecution } from '../send/useRequestExecution';
+import { useTabController } from '../tabs/useTabController';
 import { useProjectEnvironments, useTreeActions, type NamePromptTarget } from '../../shell/placeholders/workspaceLater';
 import { setUnsavedEnvironmentEdits } from '../../shell/close/hasUnsavedTabs';
+import { registerExitFlush } from '../../shell/close/pendingWrites';
+import { idsEqual } from '../model/ids';
+import { saveOpenTabs, tabProjectId } from '../tabs/tabPersistence';
+import { useTabsStore } from '../tabs/useTabsStore';
 import type { ExampleRecord } from '../model/types';
 import { findRequest } from '../tree/findInTree';
 import { useWorkspacePageData } from './useWorkspacePageData';
@@ -137,6 +141,28 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     resetSendTarget.current = send.resetSendState;
     namePromptTarget.current = tree.setNamePromptTarget;
   });
+
+  // The tab controller writes the open tabs 250 ms after a change; an exit in between writes
+  // them at once (only when the store holds the current project's tabs, so nothing else is lost).
+  const exitSave = useRef({ activeId, project: tabs.currentProjectIdForEnvironments, workspace });
+  useLayoutEffect(() => {
+    exitSave.current = { activeId, project: tabs.currentProjectIdForEnvironments, workspace };
+  });
+  useEffect(
+    () =>
+      registerExitFlush(() => {
+        const { activeId: wid, project, workspace: tree } = exitSave.current;
+        if (wid === null || project === null || !tree) return;
+        const { tabs: open, activeTabId } = useTabsStore.getState();
+        if (open.length === 0) return;
+        const ofOtherProject = open.some((t) => {
+          const own = tabProjectId(t, tree);
+          return own !== undefined && !idsEqual(own, project);
+        });
+        if (!ofOtherProject) saveOpenTabs(wid, project, open, activeTabId, tree);
+      }),
+    [],
+  );
 
   // Unsaved environment edits hold the window open like a dirty tab.
   useEffect(() => {
