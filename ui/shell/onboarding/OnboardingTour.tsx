@@ -83,8 +83,14 @@ export function OnboardingTour() {
   const themeRef = useRef(resolvedTheme);
   const tourRef = useRef<Driver | null>(null);
 
+  const restartRef = useRef<(at: number) => void>(() => {});
+
+  // A theme change while the tour runs redraws it in the new look at the same step.
   useEffect(() => {
+    if (themeRef.current === resolvedTheme) return;
     themeRef.current = resolvedTheme;
+    const index = tourRef.current?.isActive() ? tourRef.current.getActiveIndex() : undefined;
+    if (index !== undefined) restartRef.current(index);
   }, [resolvedTheme]);
 
   useEffect(() => {
@@ -97,18 +103,25 @@ export function OnboardingTour() {
         current.destroy();
       }
     };
-    const start = () => {
+    const startAt = (index: number) => {
       stop();
-      const first = nextVisibleStep(-1, 1);
-      if (first === -1) return;
       const tour = createTour(themeRef.current, () => {
         markTourCompleted();
         clearTourPending();
         if (tourRef.current === tour) tourRef.current = null;
       });
       tourRef.current = tour;
-      tour.drive(first);
+      tour.drive(index);
     };
+    const start = () => {
+      const first = nextVisibleStep(-1, 1);
+      if (first === -1) {
+        stop();
+        return;
+      }
+      startAt(first);
+    };
+    restartRef.current = startAt;
 
     let timer: ReturnType<typeof setTimeout> | undefined;
     if (isTourPending()) timer = setTimeout(start, TOUR_START_DELAY_MS);

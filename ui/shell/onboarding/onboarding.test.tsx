@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const env = vi.hoisted(() => ({
   drivers: [] as FakeDriver[],
+  theme: 'dark' as 'dark' | 'light',
   mobile: '09120000000' as string | undefined,
   apply: vi.fn<(v: { mobile: string; referralCode: string }) => Promise<unknown>>(),
   toast: { success: vi.fn(), error: vi.fn() },
@@ -49,7 +50,7 @@ vi.mock('driver.js', () => ({
   },
 }));
 vi.mock('driver.js/dist/driver.css', () => ({}));
-vi.mock('../theme/ThemeProvider', () => ({ useAppTheme: () => ({ resolvedTheme: 'dark' }) }));
+vi.mock('../theme/ThemeProvider', () => ({ useAppTheme: () => ({ resolvedTheme: env.theme }) }));
 vi.mock('sonner', () => ({ toast: env.toast }));
 vi.mock('../../cloud/query/queries', () => ({
   useMemberInfoQuery: () => ({ data: env.mobile ? { mobile: env.mobile } : {} }),
@@ -86,6 +87,7 @@ const api = (d: FakeDriver) => (d as unknown as { api: unknown }).api;
 beforeEach(() => {
   localStorage.clear();
   env.drivers.length = 0;
+  env.theme = 'dark';
   env.mobile = '09120000000';
   env.apply.mockReset();
   env.toast.success.mockReset();
@@ -160,6 +162,25 @@ describe('OnboardingTour', () => {
     // Nothing before the first visible step: Back stays.
     act(() => d.config.onPrevClick(undefined, undefined, { driver: api(d) }));
     expect(d.index).toBe(1);
+  });
+
+  it('a theme change redraws the running tour in the new look at the same step', () => {
+    targets();
+    const view = render(<OnboardingTour />);
+    act(() => {
+      window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
+    });
+    const first = env.drivers[0];
+    expect(first.config.popoverClass).toBe('pm-tour pm-tour--dark');
+    act(() => first.config.onNextClick(undefined, undefined, { driver: api(first) }));
+    env.theme = 'light';
+    view.rerender(<OnboardingTour />);
+    expect(first.destroyed).toBe(true);
+    expect(localStorage.getItem('kelu_tour_completed')).toBeNull();
+    const second = env.drivers[1];
+    expect(second.config.popoverClass).toBe('pm-tour pm-tour--light');
+    expect(second.config.overlayOpacity).toBe(0.4);
+    expect(second.drive).toHaveBeenCalledWith(1);
   });
 
   it('skipping marks the tour completed; unmounting does not', () => {

@@ -1,0 +1,379 @@
+// The settings dialog in the real app: a new member's onboarding (referral page, first tour step),
+// every tab in both themes, a custom proxy confirmed through real proxies (Basic credentials with
+// a wrong and a right password, and SOCKS5), logged sends in the viewer in the chosen zone, the
+// export through the GTK save dialog, and the MCP tab's copy and test against localcloud.
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { launchApp } from './lib/app.mjs';
+import { startLocalCloud } from './lib/localcloud.mjs';
+import { startAuthProxy, startMicrosocks, TEST_HOST } from './lib/proxies.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
+const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
+const shotDir = process.env.KELU_E2E_SHOTS || join(here, '../../build/e2e-shots');
+const MOBILE = '09127770019';
+const PROXY_USER = 'kelu-proxy';
+const PROXY_PASS = 'right horse battery';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const pathname = (app) => app.exec('return location.pathname');
+const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
+const bodyText = (app) => app.exec('return document.body.innerText');
+const storedSettings = (app) => app.exec("return JSON.parse(localStorage.getItem('kelu-app-settings') || 'null')");
+
+/** Software rendering paints a moment after the DOM settles. */
+async function shot(app, path) {
+  await sleep(600);
+  await app.screenshot(path);
+}
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+async function byXPath(app, xpath) {
+  const el = await app.cmd('POST', '/element', { using: 'xpath', value: xpath });
+  return el[ELEMENT];
+}
+const lit = (t) => (t.includes("'") ? `"${t}"` : `'${t}'`);
+async function clickButton(app, name) {
+  const id = await byXPath(
+    app,
+    `//*[(self::button or @role='tab' or @role='switch') and (normalize-space(.)=${lit(name)} or @aria-label=${lit(name)})]`,
+  );
+  await app.cmd('POST', `/element/${id}/click`, {});
+}
+async function clickContaining(app, text) {
+  const id = await byXPath(app, `//button[contains(normalize-space(.), ${lit(text)})]`);
+  await app.cmd('POST', `/element/${id}/click`, {});
+}
+/** Empties a field the way React notices (a WebDriver clear does not reach it), then types. */
+async function replaceText(app, id, text) {
+  await app.exec(
+    `const el = arguments[0];
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, '');
+     el.dispatchEvent(new Event('input', { bubbles: true }));`,
+    { [ELEMENT]: id },
+  );
+  if (text) await app.cmd('POST', `/element/${id}/value`, { text });
+}
+async function fill(app, label, text) {
+  const id = await byXPath(app, `//input[@aria-label=${lit(label)} or @placeholder=${lit(label)}]`);
+  await replaceText(app, id, text);
+}
+/** The username and password fields sit under their visible labels. */
+async function fillLabelled(app, label, text) {
+  const id = await byXPath(app, `//label[span[normalize-space(.)=${lit(label)}]]//input`);
+  await replaceText(app, id, text);
+}
+
+async function signInNewMember(app, cloud) {
+  await app.waitFor(async () => (await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]')), {
+    timeout: 20000,
+    message: 'the sign-in page',
+  });
+  await app.type('input[name="phone"]', MOBILE);
+  await app.click('.pm-signin__submit');
+  await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
+  const code = await cloud.lastCode(MOBILE);
+  for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
+  await app.click('.pm-signin__submit');
+}
+
+/** Opens Settings from the account control (a popover with a "Settings" item, or the button itself). */
+async function openSettings(app) {
+  await app.click('[data-tour="account-menu"]');
+  await sleep(150);
+  if (!(await present(app, '.pm-settings'))) await clickButton(app, 'Settings');
+  await app.waitFor(() => present(app, '.pm-settings'), { message: 'the settings dialog' });
+}
+async function closeSettings(app) {
+  await app.keys('\uE00C');
+  await app.waitFor(async () => !(await present(app, '.pm-settings')), { message: 'the dialog to close' });
+}
+async function showTab(app, name) {
+  await clickButton(app, name);
+  await app.waitFor(
+    () => app.exec("return document.querySelector('.pm-settings__tab[data-state=active]')?.textContent", name),
+    { message: `tab ${name}` },
+  );
+  await sleep(250);
+}
+async function setTheme(app, dark) {
+  await showTab(app, 'Appearance');
+  await clickContaining(app, dark ? 'Kelu Dark' : 'Kelu Light');
+  await app.waitFor(
+    async () => (await app.exec("return document.documentElement.classList.contains('dark')")) === dark,
+    { message: 'the theme' },
+  );
+}
+const tourTitle = (app) => app.exec("return document.querySelector('.driver-popover-title')?.textContent ?? null");
+
+async function confirmProxy(app) {
+  await clickButton(app, 'Confirm');
+  await sleep(100);
+  await app.waitFor(() => app.exec("return !document.querySelector('.pm-settings button[aria-busy]')"), {
+    timeout: 25000,
+    message: 'the proxy test',
+  });
+  return app.text('[data-testid="custom-proxy-status"]');
+}
+
+/** Drives the GTK save dialog: waits for it, types the full path into its name field and saves. */
+async function answerSaveDialog(path) {
+  const end = Date.now() + 15000;
+  let win = '';
+  while (!win) {
+    const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$'], { encoding: 'utf8' });
+    win = r.stdout.trim().split('\n').filter(Boolean).at(-1) ?? '';
+    if (!win) {
+      if (Date.now() > end) throw new Error('no save dialog');
+      await sleep(200);
+    }
+  }
+  await sleep(400);
+  execFileSync('xdotool', ['windowfocus', '--sync', win]);
+  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+  execFileSync('xdotool', ['type', '--delay', '5', path]);
+  await sleep(200);
+  execFileSync('xdotool', ['key', 'Return']);
+}
+
+describe('settings dialog', { concurrency: false }, () => {
+  let cloud;
+  let app;
+  let authProxy;
+  let socks;
+  let proxyTestHost = '';
+
+  before(async () => {
+    mkdirSync(shotDir, { recursive: true });
+    cloud = await startLocalCloud({ port: Number(apiBase.port) });
+    authProxy = await startAuthProxy({ username: PROXY_USER, password: PROXY_PASS });
+    // microsocks needs a private mount namespace for its hosts file, which needs root.
+    socks = process.getuid?.() === 0 ? await startMicrosocks() : null;
+    // The app itself cannot resolve TEST_HOST: a proxy test that went direct would fail.
+    app = await launchApp();
+  });
+
+  after(async () => {
+    // The Secret Service is shared by every file of the run: leave it as found.
+    for (const name of ['memberSession', 'customProxyPassword']) {
+      await app?.invoke('delete_credential_cmd', { name }).catch(() => {});
+    }
+    await app?.quit();
+    await authProxy?.stop();
+    await socks?.stop();
+    await cloud?.stop();
+  });
+
+  it('leads a new member through the referral page to the first tour step', async () => {
+    await signInNewMember(app, cloud);
+    await app.waitFor(async () => (await pathname(app)) === '/referral', { timeout: 15000, message: '/referral' });
+    await app.waitFor(() => present(app, '[data-testid="referral-page"]'), { message: 'the referral page' });
+    assert.match(await bodyText(app), /Have a referral code\?/);
+    await app.waitFor(async () => (await bodyText(app)).includes(MOBILE), { message: 'the account line' });
+    await shot(app, join(shotDir, 'referral.png'));
+    await clickButton(app, 'Skip for now');
+    await app.waitFor(async () => (await pathname(app)) === '/', { message: 'home' });
+    assert.equal(await app.exec("return localStorage.getItem('kelu_referral_skipped')"), '1');
+    await app.waitFor(async () => (await tourTitle(app)) === 'Step 1 — Create a workspace', {
+      timeout: 15000,
+      message: 'the first tour step',
+    });
+    const dark = await app.exec("return document.documentElement.classList.contains('dark')");
+    const theme = dark ? 'dark' : 'light';
+    await shot(app, join(shotDir, `tour-step1-${theme}.png`));
+    await clickButton(app, 'Next →');
+    await app.waitFor(async () => (await tourTitle(app)) !== 'Step 1 — Create a workspace', { message: 'step 2' });
+    await sleep(300);
+    await shot(app, join(shotDir, `tour-next-${theme}.png`));
+    await clickButton(app, 'Skip tour');
+    await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
+    assert.equal(await app.exec("return localStorage.getItem('kelu_tour_completed')"), '1');
+    assert.equal(await app.exec("return localStorage.getItem('kelu_pending_tour')"), null);
+  });
+
+  it('shows every tab in both themes', async () => {
+    await openSettings(app);
+    for (const dark of [true, false]) {
+      await setTheme(app, dark);
+      const theme = dark ? 'dark' : 'light';
+      for (const [tab, file] of [
+        ['Appearance', 'appearance'],
+        ['Network', 'network'],
+        ['Request logs', 'logs'],
+        ['MCP Server', 'mcp'],
+        ['Help', 'help'],
+      ]) {
+        await showTab(app, tab);
+        await shot(app, join(shotDir, `settings-${file}-${theme}.png`));
+      }
+    }
+    await showTab(app, 'Network');
+    const text = await bodyText(app);
+    proxyTestHost = /Confirm tests the proxy by loading (\S+) through it/.exec(text)?.[1] ?? '';
+    assert.ok(proxyTestHost, 'the proxy-test site is named');
+  });
+
+  it('confirms a Basic proxy only with the right password, which goes to the credential store', async (t) => {
+    if (proxyTestHost !== TEST_HOST) {
+      t.skip(`the build's proxy test address must be on ${TEST_HOST} (KELU_PROXY_TEST_URL), not ${proxyTestHost}`);
+      return;
+    }
+    await showTab(app, 'Network');
+    await fill(app, 'Custom proxy URL for requests', authProxy.url);
+    await fillLabelled(app, 'Username', PROXY_USER);
+    await fillLabelled(app, 'Password', 'wrong');
+    assert.equal(await confirmProxy(app), 'Proxy authentication failed. Check username and password.');
+    assert.ok(authProxy.refused.length >= 1, 'the proxy was asked');
+    assert.equal((await storedSettings(app))?.state?.customProxyUrl ?? '', '');
+    const none = await app.invoke('read_credential_cmd', { name: 'customProxyPassword' });
+    assert.ok(none.ok && !none.value, 'nothing stored');
+
+    await fillLabelled(app, 'Password', PROXY_PASS);
+    assert.equal(await confirmProxy(app), `Connected. ${TEST_HOST} responded with HTTP 200.`);
+    assert.ok(
+      authProxy.seen.some((u) => u.includes(`${TEST_HOST}:`)),
+      'forwarded through the proxy',
+    );
+    const stored = await storedSettings(app);
+    assert.equal(stored.state.customProxyUrl, authProxy.url);
+    assert.equal(stored.state.customProxyUsername, PROXY_USER);
+    assert.ok(!JSON.stringify(stored).includes(PROXY_PASS), 'no password in local storage');
+    await app.waitFor(
+      async () => (await app.invoke('read_credential_cmd', { name: 'customProxyPassword' })).value === PROXY_PASS,
+      { message: 'the password in the credential store' },
+    );
+
+    // An unconfirmed edit is dropped when the tab is shown again.
+    await fill(app, 'Custom proxy URL for requests', 'http://127.0.0.1:1');
+    await showTab(app, 'Help');
+    await showTab(app, 'Network');
+    assert.equal(await app.text('[data-testid="custom-proxy-status"]'), `Active: ${authProxy.url}`);
+  });
+
+  it('confirms a SOCKS5 proxy that resolves the name itself', async (t) => {
+    if (proxyTestHost !== TEST_HOST || !socks) {
+      t.skip(socks ? `the build's proxy test address must be on ${TEST_HOST}` : 'needs root for microsocks');
+      return;
+    }
+    await showTab(app, 'Network');
+    await fill(app, 'Custom proxy URL for requests', socks.url);
+    await fillLabelled(app, 'Username', '');
+    await fillLabelled(app, 'Password', '');
+    assert.equal(await confirmProxy(app), `Connected. ${TEST_HOST} responded with HTTP 200.`);
+    assert.equal((await storedSettings(app)).state.customProxyUrl, socks.url);
+    await app.waitFor(
+      async () => (await app.invoke('read_credential_cmd', { name: 'customProxyPassword' })).value === null,
+      { message: 'the old password removed' },
+    );
+    await fill(app, 'Custom proxy URL for requests', 'ftp://127.0.0.1:21');
+    assert.match(await confirmProxy(app), /^Unsupported proxy scheme/);
+    assert.equal((await storedSettings(app)).state.customProxyUrl, socks.url);
+  });
+
+  it('lists logged sends in the chosen zone and exports them through the save dialog', async () => {
+    const send = (url) =>
+      app.invoke('send_http_request', {
+        requestId: `e2e-${Math.random()}`,
+        method: 'get',
+        url,
+        headers: {},
+        body: null,
+        multipartParts: null,
+        useSystemProxy: false,
+        customProxyUrl: null,
+        customProxyUsername: null,
+        customProxyPassword: null,
+        logRequest: true,
+      });
+    const origin = `http://127.0.0.1:${apiBase.port}`;
+    assert.equal((await send(`${origin}/api/users/ping`)).ok, true);
+    assert.equal((await send(`${origin}/nothing-here`)).ok, true);
+    await showTab(app, 'Request logs');
+    await app.exec(
+      `const s = document.querySelector('select[aria-label="Log timezone"]');
+       s.value = 'Asia/Tokyo'; s.dispatchEvent(new Event('change', { bubbles: true }));`,
+    );
+    await showTab(app, 'Help');
+    await showTab(app, 'Request logs');
+    const list = await app.waitFor(
+      async () => {
+        const text = await app.text('[data-testid="request-log-list"]');
+        return text.includes('/nothing-here') ? text : null;
+      },
+      { message: 'the two sends in the list' },
+    );
+    assert.match(list, /GMT\+9\s*404\s*GET/);
+    assert.match(list, /GMT\+9\s*200\s*GET/);
+    assert.match(list, /GMT\+9/);
+    assert.ok(!list.includes('proxy-test') && !list.includes(TEST_HOST), 'the proxy test is not logged');
+    const shownTimes = await app.exec(
+      "return [...document.querySelectorAll('.pm-log__time')].map((e) => e.textContent)",
+    );
+    await shot(app, join(shotDir, 'settings-logs-entries-light.png'));
+
+    const target = join(app.home, 'Documents', 'exported-logs.json');
+    await clickButton(app, 'Export logs');
+    await answerSaveDialog(target);
+    // The file is written in place: wait until it holds the whole document.
+    const doc = await app.waitFor(() => (existsSync(target) ? JSON.parse(readFileSync(target, 'utf8')) : null), {
+      timeout: 10000,
+      message: 'the exported file',
+    });
+    assert.deepEqual(Object.keys(doc), ['exportedAt', 'timeZone', 'count', 'logs']);
+    assert.equal(doc.timeZone, 'Asia/Tokyo');
+    assert.equal(doc.count, doc.logs.length);
+    assert.deepEqual(
+      doc.logs.map((l) => l.timestampLocal),
+      shownTimes,
+    );
+    assert.equal(doc.logs[0].url, `${origin}/nothing-here`);
+    await app.waitFor(async () => (await bodyText(app)).includes('Request logs exported'), { message: 'the toast' });
+  });
+
+  it('copies the MCP config with the real token and tests the server', async () => {
+    await showTab(app, 'MCP Server');
+    await clickButton(app, 'Enable Kelu MCP Server');
+    await app.waitFor(async () => (await bodyText(app)).includes('Token linked from session'), { message: 'MCP on' });
+    const token = (await app.invoke('read_credential_cmd', { name: 'memberSession' })).value;
+    assert.match(token, /^[0-9a-f]{64}$/);
+    assert.ok(!(await bodyText(app)).includes(token), 'the token is never drawn');
+    await clickButton(app, 'Claude');
+    await clickButton(app, 'Copy Config');
+    await app.waitFor(async () => (await bodyText(app)).includes('Copied'), { message: 'Copied' });
+    const clip = execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' });
+    const parsed = JSON.parse(clip);
+    assert.equal(parsed.mcpServers.kelu.args.at(-1), `Authorization: Bearer ${token}`);
+
+    await clickButton(app, 'Test MCP');
+    const result = await app.waitFor(
+      () => app.exec('return document.querySelector(\'[data-testid="mcp-test-result"]\')?.textContent ?? null'),
+      { timeout: 15000, message: 'the MCP check' },
+    );
+    assert.equal(result, 'Connected • 2 MCP tools ready');
+    await shot(app, join(shotDir, 'settings-mcp-on-light.png'));
+  });
+
+  it('restarts the tour from Help, in the other theme', async () => {
+    await setTheme(app, true);
+    await showTab(app, 'Help');
+    await clickButton(app, 'Start onboarding');
+    await app.waitFor(async () => !(await present(app, '.pm-settings')), { message: 'the dialog to close' });
+    await app.waitFor(async () => (await tourTitle(app)) === 'Step 1 — Create a workspace', {
+      message: 'the restarted tour',
+    });
+    await sleep(300);
+    await shot(app, join(shotDir, 'tour-step1-dark.png'));
+    await clickButton(app, 'Next →');
+    await app.waitFor(async () => (await tourTitle(app)) !== 'Step 1 — Create a workspace', { message: 'next' });
+    await sleep(300);
+    await shot(app, join(shotDir, 'tour-next-dark.png'));
+    await clickButton(app, 'Skip tour');
+    await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
+    void closeSettings;
+  });
+});
