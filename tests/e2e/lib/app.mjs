@@ -171,7 +171,7 @@ export const chord = (...keys) => [
  * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
  * environment; `home` reuses a folder (for restarts).
  */
-export async function launchApp({ env = {}, home = makeHome(), args = [] } = {}) {
+export async function launchApp({ env = {}, home = makeHome(), args = [], binary = appBinary } = {}) {
   const port = await freePort();
   const fullEnv = {
     ...process.env,
@@ -214,7 +214,7 @@ export async function launchApp({ env = {}, home = makeHome(), args = [] } = {})
           alwaysMatch: {
             browserName: 'kelu',
             timeouts: { implicit: 3000, script: 30000 },
-            'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+            'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
           },
         },
       },
