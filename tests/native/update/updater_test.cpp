@@ -101,6 +101,11 @@ const Material& material() {
     t.sig_no_version = sign("a.key", "nover.minisig", "timestamp:1 file:kelu", false);
     return t;
   }();
+  static const bool cleanup = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(material().dir, ignored);
+  }) == 0;
+  (void)cleanup;
   return m;
 }
 
