@@ -32,7 +32,7 @@ class AppPlugin : public Plugin {
     } else {
       return false;
     }
-    call.respond(app::Reply::success(std::move(value)));
+    call.respond(core::Reply::success(std::move(value)));
     return true;
   }
 };
@@ -42,7 +42,7 @@ class ResourcesPlugin : public Plugin {
   std::string_view name() const override { return "resources"; }
   bool handle(PluginCall& call) override {
     if (call.command != "close") return false;
-    call.respond(app::Reply::success());  // this shell keeps no plug-in resources
+    call.respond(core::Reply::success());  // this shell keeps no plug-in resources
     return true;
   }
 };

@@ -9,7 +9,7 @@ class UpdaterPlugin : public Plugin {
  public:
   std::string_view name() const override { return "updater"; }
   bool handle(PluginCall& call) override {
-    call.respond(app::Reply::failure("Command " + call.full_name +
+    call.respond(core::Reply::failure("Command " + call.full_name +
                                      " is not available: self-update is not built yet"));
     return true;
   }
