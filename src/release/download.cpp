@@ -8,7 +8,7 @@
 #include <mutex>
 #include <random>
 
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "http/clients.hpp"
 #include "http/engine.hpp"
 #include "http/status_text.hpp"
@@ -189,7 +189,7 @@ void run_download(std::string url, std::string dest_path,
     }
     std::uint64_t n = job->loaded;
     // Flushing and renaming touch the disk: not on the engine thread.
-    app::spawn_blocking([job, n] {
+    core::spawn_blocking([job, n] {
       job->progress(DownloadProgress{n, std::max(job->expected, n), 95});
       bool flushed = std::fflush(job->file) == 0;
       int e = errno;

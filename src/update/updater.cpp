@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "http/clients.hpp"
 #include "http/engine.hpp"
 #include "http/url.hpp"
@@ -33,7 +33,7 @@ struct PackageJob {
 };
 
 void finish_install(const std::shared_ptr<PackageJob>& job) {
-  app::spawn_blocking([job] {
+  core::spawn_blocking([job] {
     if (std::string why = verify_package(job->settings, job->manifest, job->bytes); !why.empty()) {
       return job->done("Update signature check failed: " + why);
     }

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/build_settings.hpp"
-#include "app/channel.hpp"
+#include "core/build_settings.hpp"
+#include "core/channel.hpp"
 #include "http/engine.hpp"
 #include "platform/update_install.hpp"
 #include "shell/host.hpp"
@@ -18,7 +18,7 @@ namespace kelu::shell {
 namespace {
 
 update::UpdateSettings settings_for(const Host& host) {
-  const app::BuildSettings b = app::build_settings();
+  const core::BuildSettings b = core::build_settings();
   update::UpdateSettings s;
   s.endpoint = b.update_endpoint;
   s.public_key = b.update_pubkey;
@@ -47,11 +47,11 @@ class UpdaterPlugin : public Plugin {
           settings, [respond = call.respond,
                      current = settings.current_version](update::CheckOutcome outcome) {
             if (!outcome.error.empty())
-              return respond(app::Reply::failure(std::move(outcome.error)));
-            if (!outcome.update) return respond(app::Reply::success(nullptr));
+              return respond(core::Reply::failure(std::move(outcome.error)));
+            if (!outcome.update) return respond(core::Reply::success(nullptr));
             auto manifest = std::make_shared<update::Manifest>(std::move(*outcome.update));
             std::uint64_t rid = resources().add(manifest);
-            respond(app::Reply::success(
+            respond(core::Reply::success(
                 {{"rid", rid},
                  {"currentVersion", current},
                  {"version", manifest->version},
@@ -63,19 +63,19 @@ class UpdaterPlugin : public Plugin {
       return true;
     }
     if (call.command == "download_and_install") {
-      std::uint64_t channel = app::required_channel(call.args, call.full_name, "onEvent");
-      std::uint64_t rid = app::optional_u64(call.args, call.full_name, "rid").value_or(0);
+      std::uint64_t channel = core::required_channel(call.args, call.full_name, "onEvent");
+      std::uint64_t rid = core::optional_u64(call.args, call.full_name, "rid").value_or(0);
       auto manifest = resources().get<update::Manifest>(rid);
       if (!manifest) {
         call.respond(
-            app::Reply::failure("Update install failed: the update handle is no longer valid"));
+            core::Reply::failure("Update install failed: the update handle is no longer valid"));
         return true;
       }
       update::download_and_install(
           settings_for(call.host), *manifest,
-          [channel](nlohmann::json event) { app::send_channel(channel, std::move(event)); },
+          [channel](nlohmann::json event) { core::send_channel(channel, std::move(event)); },
           [respond = call.respond](std::string error) {
-            respond(error.empty() ? app::Reply::success() : app::Reply::failure(std::move(error)));
+            respond(error.empty() ? core::Reply::success() : core::Reply::failure(std::move(error)));
           });
       return true;
     }
