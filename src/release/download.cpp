@@ -51,6 +51,10 @@ bool secure_enough(const std::string& url) {
   return parts->scheme == "http" && parts->host && http::is_loopback_host(*parts->host);
 }
 
+std::string already_exists_text(const std::string& name) {
+  return "Save error: " + name + " already exists in the Downloads folder";
+}
+
 void fail(const std::shared_ptr<Job>& job, std::string text) {
   if (job->file != nullptr) {
     std::fclose(job->file);
@@ -116,6 +120,10 @@ void run_download(std::string url, std::string dest_path,
   std::string name = clean_file_name(dest_path);
   if (name.empty()) return fail(job, "Save error: the destination has no file name");
   job->final_path = *folder / name;
+  // A file the user already has is never replaced; the page then asks again under a free name.
+  if (std::error_code ec; std::filesystem::exists(job->final_path, ec)) {
+    return fail(job, already_exists_text(name));
+  }
   std::random_device rd;
   job->temp_path = *folder / ("." + name + "." + std::to_string(rd() % 1000000) + ".part");
 
@@ -198,6 +206,7 @@ void run_download(std::string url, std::string dest_path,
       job->file = nullptr;
       if (!flushed || !closed) return fail(job, "Save error: " + os_error_text(e));
       std::error_code ec;
+      if (std::filesystem::exists(job->final_path, ec)) return fail(job, already_exists_text(job->final_path.filename().string()));
       std::filesystem::rename(job->temp_path, job->final_path, ec);
       if (ec) return fail(job, "Save error: " + ec.message());
       job->temp_path.clear();

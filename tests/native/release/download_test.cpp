@@ -106,6 +106,16 @@ class Download : public ::testing::Test {
   TestServer other{[](const SeenRequest&, Conn& c) { c.write(ok_text("from the other host")); }};
 };
 
+TEST_F(Download, NeverReplacesAFileTheUserHas) {
+  write_file(downloads_ / "setup.exe", "mine");
+  auto r = download(origin.url("/setup.exe"), "/x/setup.exe");
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Save error: setup.exe already exists in the Downloads folder");
+  EXPECT_EQ(read_file(downloads_ / "setup.exe"), "mine");
+  EXPECT_EQ(origin.count(), 0u);  // refused before anything was fetched
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"setup.exe"});
+}
+
 TEST_F(Download, SavesIntoDownloadsWithProgress) {
   auto r = download(origin.url("/setup.exe"), "/elsewhere/entirely/Kelu Setup 1.2.exe");
   ASSERT_TRUE(r.ok) << r.error;
@@ -148,7 +158,6 @@ TEST_F(Download, ChunkedAndEmptyBodies) {
     std::lock_guard lock(mutex_);
     messages_.clear();
   }
-  write_file(downloads_ / "e.exe", "old content that must go");
   auto empty = download(origin.url("/empty.exe"), "e.exe");
   ASSERT_TRUE(empty.ok) << empty.error;
   EXPECT_EQ(empty.value, 0);
