@@ -155,6 +155,43 @@ describe('the cached tree', () => {
     expect(findRequestLocation(tree(), 3)).toMatchObject({ projectIndex: 1, folder: { id: 20 } });
   });
 
+  it.each([
+    ['a request to an unknown folder', () => moveRequestInCache(qc, 7, 3, 99)],
+    ['a folder to an unknown project', () => moveFolderInCache(qc, 7, 11, { projectId: 99 })],
+    ['a folder under an unknown parent', () => moveFolderInCache(qc, 7, 11, { parentFolderId: 99 })],
+    ['a folder into its own child', () => moveFolderInCache(qc, 7, 10, { parentFolderId: 11 })],
+    ['a folder into itself', () => moveFolderInCache(qc, 7, 10, { parentFolderId: 10 })],
+    ['an update naming an unknown folder', () => applyRequestUpdateInCache(qc, 7, 2, { folder_id: 99, name: 'x' })],
+    ['an update with an unknown target', () => applyRequestUpdateInCache(qc, 7, 2, { name: 'x' }, 99)],
+    ['an unknown request', () => moveRequestInCache(qc, 7, 98, 12)],
+  ])('a move of %s changes nothing', (_name, edit) => {
+    const before = tree();
+    edit();
+    expect(tree()).toEqual(before);
+  });
+
+  it('reads the other spellings of an incoming folder over a cached one, keeping what it omits', () => {
+    addRootFolderToCache(qc, 7, 1, { id: 10, sub_folders: [{ id: 14, name: 'sub' }] });
+    expect(folder(10)!.children.map((c) => c.id)).toEqual([14]);
+    expect(requestIds(10)).toEqual([1, 2, 3]);
+    addRootFolderToCache(qc, 7, 1, { id: '10', items: [{ id: 8, name: 'r8' }] });
+    expect(requestIds(10)).toEqual([8]);
+    expect(folder(10)!.children.map((c) => c.id)).toEqual([14]);
+    expect(folder(10)!.name).toBe('F10');
+    addChildFolderToCache(qc, 7, 10, { id: 14, name: 'sub2', children: [] });
+    expect(folder(14)).toMatchObject({ name: 'sub2', children: [] });
+  });
+
+  it('reads the other spellings of an incoming request over a cached one, keeping what it omits', () => {
+    upsertRequestInCache(qc, 7, 10, { id: 3, folder_id: 10, url: 'http://a' });
+    upsertRequestInCache(qc, 7, 10, { id: 3, folderId: '12', name: 'r3b' });
+    const r3 = folder(10)!.requests.find((r) => r.id === 3)!;
+    expect(r3).toMatchObject({ folder_id: 12, name: 'r3b', order: 2, url: 'http://a' });
+    expect(requestIds(10)).toEqual([1, 2, 3]);
+    upsertRequestInCache(qc, 7, 10, { id: 2, examples: [] });
+    expect(folder(10)!.requests.find((r) => r.id === 2)!.examples).toEqual([]);
+  });
+
   it('applies a request order and gives the previous one', () => {
     expect(applyRequestOrderInCache(qc, 7, 10, [3, 1, 77])).toEqual([1, 2, 3]);
     expect(folder(10)!.requests.map((r) => [r.id, r.order])).toEqual([

@@ -20,6 +20,10 @@ import { type Id, workspaceQueryKey, workspacesQueryKey } from './queryKeys';
 
 type Obj = Record<string, unknown>;
 
+function isObject(v: unknown): v is Obj {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
 export function hasContent(value: unknown): boolean {
   if (value === undefined || value === null) return false;
   if (typeof value === 'string') return value.trim() !== '';
@@ -71,23 +75,51 @@ function withoutFolder(folders: Folder[], folderId: unknown): Folder[] {
     .map((f) => ({ ...f, children: withoutFolder(f.children ?? [], folderId) }));
 }
 
+/** Whether a folder's subtree (itself included) holds the id. */
+function subtreeHolds(folder: Folder, id: unknown): boolean {
+  for (const { folder: f } of walkFolders([folder])) if (sameId(f.id, id)) return true;
+  return false;
+}
+
+/**
+ * Lays a normalised incoming record over the cached one. A member the normaliser fills in by
+ * default (children, requests, examples, order, url, name) comes from the record only where the
+ * record brings it under one of its spellings; otherwise the cached member stays.
+ */
+function overlay(cached: Obj, normalized: Obj, raw: Obj, spellings: Record<string, string[]>): Obj {
+  const out: Obj = { ...cached, ...raw };
+  for (const [key, value] of Object.entries(normalized)) {
+    const brought = key in spellings ? spellings[key].some((k) => raw[k] !== undefined && raw[k] !== null) : key in raw;
+    out[key] = brought || !(key in cached) ? value : cached[key];
+  }
+  return out;
+}
+
+const FOLDER_SPELLINGS = {
+  children: ['children', 'subfolders', 'sub_folders'],
+  requests: ['requests', 'folder_requests', 'items'],
+};
+const REQUEST_SPELLINGS = { folder_id: ['folder_id', 'folderId'], examples: ['examples'] };
+
 /** Inserts a folder into a list: laid over an entry with its id, else appended. */
 function insertFolder(list: Folder[], record: unknown): Folder[] {
-  const raw = (record ?? {}) as Obj;
-  const index = list.findIndex((f) => sameId(f.id, raw.id));
-  if (index < 0) return [...list, normalizeFolder(raw)];
+  const raw = isObject(record) ? record : {};
+  const incoming = normalizeFolder(raw);
+  const index = list.findIndex((f) => sameId(f.id, incoming.id));
+  if (index < 0) return [...list, incoming];
   const next = [...list];
-  next[index] = normalizeFolder({ ...list[index], ...raw });
+  next[index] = normalizeFolder(overlay(list[index], incoming, raw, FOLDER_SPELLINGS));
   return next;
 }
 
 function insertRequest(folder: Folder, record: unknown): Folder {
-  const raw = (record ?? {}) as Obj;
+  const raw = isObject(record) ? record : {};
+  const incoming = normalizeRequestRecord(raw);
   const requests = folder.requests ?? [];
-  const index = requests.findIndex((r) => sameId(r.id, raw.id));
+  const index = requests.findIndex((r) => sameId(r.id, incoming.id));
   const next = [...requests];
-  if (index < 0) next.push(normalizeRequestRecord(raw));
-  else next[index] = normalizeRequestRecord({ ...requests[index], ...raw });
+  if (index < 0) next.push(incoming);
+  else next[index] = normalizeRequestRecord(overlay(requests[index], incoming, raw, REQUEST_SPELLINGS));
   return { ...folder, requests: sortByOrder(next) };
 }
 
@@ -277,6 +309,12 @@ export function moveFolderInCache(qc: QueryClient, workspaceId: Id, folderId: un
   updateCachedWorkspace(qc, workspaceId, (tree) => {
     const moving = findFolder(tree, folderId);
     if (!moving) return tree;
+    // A target the tree does not hold, or one inside the moving folder, would lose the folder.
+    if ('projectId' in target) {
+      if (!tree.projects.some((p) => sameId(p.id, target.projectId))) return tree;
+    } else if (!findFolder(tree, target.parentFolderId) || subtreeHolds(moving, target.parentFolderId)) {
+      return tree;
+    }
     const taken: Workspace = {
       ...tree,
       projects: tree.projects.map((p) => ({ ...p, folders: withoutFolder(p.folders ?? [], folderId) })),
@@ -313,7 +351,7 @@ export function findRequestLocation(
 
 function moveRequestInTree(tree: Workspace, requestId: unknown, targetFolderId: unknown): Workspace {
   const at = findRequestLocation(tree, requestId);
-  if (!at) return tree;
+  if (!at || !findFolder(tree, targetFolderId)) return tree;
   const moved = { ...at.request, folder_id: toNumericId(targetFolderId) ?? at.request.folder_id };
   return mapAllFolders(tree, (f) => {
     const next = sameId(f.id, at.folder.id)
@@ -436,6 +474,9 @@ export function applyRequestUpdateInCache(
     const target = toNumericId(targetFolderId) ?? toNumericId(record.folder_id) ?? toNumericId(record.folderId);
     let next = tree;
     if (target !== undefined) {
+      // A move to a folder this tree does not hold leaves the tree as it is, fields included:
+      // the request would otherwise claim a folder it does not sit in.
+      if (!findFolder(tree, target)) return tree;
       const at = findRequestLocation(tree, requestId);
       if (at && !sameId(at.folder.id, target)) next = moveRequestInTree(tree, requestId, target);
     }

@@ -57,9 +57,17 @@ describe('applyParamsToUrl', () => {
     ['a reference with spaces inside its braces', '{{ base }}/a', '{{ base }}/a?page=2'],
     ['path references', 'https://h/{{ver}}/items/{{ id }}', 'https://h/{{ver}}/items/{{ id }}?page=2'],
     ['a fragment reference', 'https://h/a#{{anchor}}', 'https://h/a?page=2#{{anchor}}'],
+    ['a bare host reference without a path', '{{baseUrl}}', '{{baseUrl}}?page=2'],
+    ['a bare host reference before a fragment', '{{baseUrl}}#top', '{{baseUrl}}?page=2#top'],
+    ['a bare host reference with a scheme', 'https://{{host}}?x=1', 'https://{{host}}?page=2'],
+    ['a port reference without a path', 'http://localhost:{{port}}', 'http://localhost:{{port}}?page=2'],
     ['a text that looks like a placeholder', 'https://kref.example/krefaz', 'https://kref.example/krefaz?page=2'],
   ])('keeps %s literal', (_name, url, expected) => {
     expect(applyParamsToUrl(url, [row('page', '2')])).toBe(expected);
+  });
+
+  it('gives a bare reference back as typed once its last parameter is switched off', () => {
+    expect(applyParamsToUrl('{{baseUrl}}?page=2', [row('page', '2', { enabled: false })])).toBe('{{baseUrl}}');
   });
 
   it('keeps references in parameter keys and values literal', () => {
