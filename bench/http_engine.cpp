@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "../tests/native/http/test_server.hpp"
-#include "app/args.hpp"
-#include "app/reply.hpp"
+#include "core/args.hpp"
+#include "core/reply.hpp"
 #include "http/commands.hpp"
 #include "http/engine.hpp"
 #include "http/run.hpp"
@@ -47,14 +47,14 @@ nlohmann::json args_for(const std::string& url, const std::string& id) {
           {"useSystemProxy", false}, {"logRequest", false}};
 }
 
-kelu::app::Reply send_wait(kelu::app::Args args) {
-  std::promise<kelu::app::Reply> p;
+kelu::core::Reply send_wait(kelu::core::Args args) {
+  std::promise<kelu::core::Reply> p;
   auto f = p.get_future();
-  kelu::http::send_http_request(std::move(args), [&p](kelu::app::Reply r) { p.set_value(std::move(r)); });
+  kelu::http::send_http_request(std::move(args), [&p](kelu::core::Reply r) { p.set_value(std::move(r)); });
   return f.get();
 }
 
-kelu::app::Reply send_wait(const nlohmann::json& args) { return send_wait(kelu::app::Args::from_json(args)); }
+kelu::core::Reply send_wait(const nlohmann::json& args) { return send_wait(kelu::core::Args::from_json(args)); }
 
 // The headers that every engine request carries, so that both sides put the same bytes on the wire.
 curl_slist* engine_like_headers() {
@@ -176,8 +176,8 @@ int main() {
     for (int i = 0; i < block; ++i) curl_easy_perform(easy);
     plain_blocks.push_back(ms_since(t0));
     // The dispatcher receives its arguments already parsed: building them is not the path's cost.
-    std::vector<kelu::app::Args> prepared;
-    for (int i = 0; i < block; ++i) prepared.push_back(kelu::app::Args::from_json(args_for(url, "seq")));
+    std::vector<kelu::core::Args> prepared;
+    for (int i = 0; i < block; ++i) prepared.push_back(kelu::core::Args::from_json(args_for(url, "seq")));
     auto t1 = clock_type::now();
     for (auto& a : prepared) failures += send_wait(std::move(a)).ok ? 0 : 1;
     engine_blocks.push_back(ms_since(t1));
@@ -222,13 +222,13 @@ int main() {
   int threads_before = thread_count();
   int threads_peak = threads_before;
   auto t2 = clock_type::now();
-  std::vector<std::future<kelu::app::Reply>> futures;
-  std::vector<std::shared_ptr<std::promise<kelu::app::Reply>>> promises;
+  std::vector<std::future<kelu::core::Reply>> futures;
+  std::vector<std::shared_ptr<std::promise<kelu::core::Reply>>> promises;
   for (int i = 0; i < concurrent; ++i) {
-    auto p = std::make_shared<std::promise<kelu::app::Reply>>();
+    auto p = std::make_shared<std::promise<kelu::core::Reply>>();
     futures.push_back(p->get_future());
-    kelu::http::send_http_request(kelu::app::Args::from_json(args_for(url, "c" + std::to_string(i))),
-                                  [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
+    kelu::http::send_http_request(kelu::core::Args::from_json(args_for(url, "c" + std::to_string(i))),
+                                  [p](kelu::core::Reply r) { p->set_value(std::move(r)); });
     promises.push_back(p);
   }
   int ok = 0;
@@ -251,10 +251,10 @@ int main() {
     std::vector<double> lat;
     for (int i = 0; i < cancels; ++i) {
       std::string id = std::string(command ? "cancel-" : "poll-") + std::to_string(i);
-      auto p = std::make_shared<std::promise<kelu::app::Reply>>();
+      auto p = std::make_shared<std::promise<kelu::core::Reply>>();
       auto f = p->get_future();
-      kelu::http::send_http_request(kelu::app::Args::from_json(args_for(origin.url("/hang"), id)),
-                                    [p](kelu::app::Reply r) { p->set_value(std::move(r)); });
+      kelu::http::send_http_request(kelu::core::Args::from_json(args_for(origin.url("/hang"), id)),
+                                    [p](kelu::core::Reply r) { p->set_value(std::move(r)); });
       std::shared_ptr<kelu::http::CancelFlag> flag;
       while (!flag) {
         {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/args.hpp"
+#include "core/args.hpp"
 #include "http/commands.hpp"
 
 int main(int argc, char** argv) {
@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
     std::cerr << "kelu-http: the arguments are not JSON\n";
     return 2;
   }
-  std::promise<kelu::app::Reply> answer;
-  kelu::http::send_http_request(kelu::app::Args::from_json(args),
-                                [&answer](kelu::app::Reply r) { answer.set_value(std::move(r)); });
-  kelu::app::Reply r = answer.get_future().get();
+  std::promise<kelu::core::Reply> answer;
+  kelu::http::send_http_request(kelu::core::Args::from_json(args),
+                                [&answer](kelu::core::Reply r) { answer.set_value(std::move(r)); });
+  kelu::core::Reply r = answer.get_future().get();
   nlohmann::json out = r.ok ? nlohmann::json{{"ok", true}, {"value", r.value}}
                             : nlohmann::json{{"ok", false}, {"error", r.error}};
   std::cout << out.dump() << "\n";

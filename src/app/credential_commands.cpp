@@ -5,23 +5,23 @@
 namespace kelu::app {
 namespace {
 
-std::string allowed_name(const Args& args, std::string_view command) {
-  std::string name = required_string(args, command, "name");
+std::string allowed_name(const core::Args& args, std::string_view command) {
+  std::string name = core::required_string(args, command, "name");
   if (name != credential_member_session && name != credential_proxy_password) {
-    throw ArgError(invalid_args_text(command, "name", "unknown credential " + name));
+    throw core::ArgError(core::invalid_args_text(command, "name", "unknown credential " + name));
   }
   return name;
 }
 
-Reply answer(const platform::CredentialResult& r, bool with_value) {
-  if (!r.ok) return Reply::failure(r.error);
-  if (with_value && r.value) return Reply::success(*r.value);
-  return Reply::success();
+core::Reply answer(const platform::CredentialResult& r, bool with_value) {
+  if (!r.ok) return core::Reply::failure(r.error);
+  if (with_value && r.value) return core::Reply::success(*r.value);
+  return core::Reply::success();
 }
 
 }  // namespace
 
-bool credential_handler(std::string_view name, const Args& args, const Responder& respond) {
+bool credential_handler(std::string_view name, const core::Args& args, const core::Responder& respond) {
   enum { read, write, erase } kind;
   if (name == "read_credential_cmd") {
     kind = read;
@@ -39,15 +39,15 @@ bool credential_handler(std::string_view name, const Args& args, const Responder
         respond(answer(platform::read_credential(entry), true));
         break;
       case write:
-        respond(answer(platform::write_credential(entry, required_string(args, name, "secret")),
+        respond(answer(platform::write_credential(entry, core::required_string(args, name, "secret")),
                        false));
         break;
       case erase:
         respond(answer(platform::delete_credential(entry), false));
         break;
     }
-  } catch (const ArgError& e) {
-    respond(Reply::failure(e.what()));
+  } catch (const core::ArgError& e) {
+    respond(core::Reply::failure(e.what()));
   }
   return true;
 }

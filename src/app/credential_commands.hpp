@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "app/args.hpp"
-#include "app/reply.hpp"
+#include "core/args.hpp"
+#include "core/reply.hpp"
 
 namespace kelu::app {
 
@@ -14,6 +14,6 @@ inline constexpr std::string_view credential_proxy_password = "customProxyPasswo
 
 // Like invoke_handler: true when the name is one of read_credential_cmd, write_credential_cmd,
 // delete_credential_cmd (and then it answers).
-bool credential_handler(std::string_view name, const Args& args, const Responder& respond);
+bool credential_handler(std::string_view name, const core::Args& args, const core::Responder& respond);
 
 }  // namespace kelu::app

@@ -55,50 +55,50 @@ std::optional<Cmd> match(std::string_view name) {
   return std::nullopt;
 }
 
-Reply from_error(const std::optional<std::string>& error) {
-  return error ? Reply::failure(*error) : Reply::success();
+core::Reply from_error(const std::optional<std::string>& error) {
+  return error ? core::Reply::failure(*error) : core::Reply::success();
 }
 
-Reply run_sync(Cmd cmd, std::string_view name, const Args& args) {
+core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
   switch (cmd) {
     case Cmd::get_request_logs: {
       std::uint64_t limit =
-          optional_u64(args, name, "limit").value_or(request_log::request_log_default_limit);
-      return Reply::success(request_log::get_request_logs(limit));
+          core::optional_u64(args, name, "limit").value_or(request_log::request_log_default_limit);
+      return core::Reply::success(request_log::get_request_logs(limit));
     }
     case Cmd::cancel_http_request:
-      return from_error(http::cancel_http_request(required_string(args, name, "requestId")));
+      return from_error(http::cancel_http_request(core::required_string(args, name, "requestId")));
     case Cmd::clear_request_logs_cmd:
       return from_error(request_log::clear_request_logs_cmd());
     case Cmd::set_request_log_user_cmd: {
-      auto user_id = optional_string(args, name, "userId");
-      auto user_label = optional_string(args, name, "userLabel");
+      auto user_id = core::optional_string(args, name, "userId");
+      auto user_label = core::optional_string(args, name, "userLabel");
       request_log::set_request_log_user_cmd(std::move(user_id), std::move(user_label));
-      return Reply::success();
+      return core::Reply::success();
     }
     case Cmd::get_response_display_cmd:
-      return Reply::success(
-          response_display::get_response_display_cmd(required_string(args, name, "key")));
+      return core::Reply::success(
+          response_display::get_response_display_cmd(core::required_string(args, name, "key")));
     case Cmd::set_response_display_cmd:
       return response_display::set_response_display_cmd(args);
     case Cmd::touch_response_display_cmd:
       return from_error(
-          response_display::touch_response_display_cmd(required_string(args, name, "key")));
+          response_display::touch_response_display_cmd(core::required_string(args, name, "key")));
     case Cmd::clear_response_display_cmd:
       return from_error(
-          response_display::clear_response_display_cmd(required_string(args, name, "key")));
+          response_display::clear_response_display_cmd(core::required_string(args, name, "key")));
     case Cmd::load_response_display_store_cmd:
-      return Reply::success(response_display::load_response_display_store_cmd());
+      return core::Reply::success(response_display::load_response_display_store_cmd());
     case Cmd::download_release:
     case Cmd::send_http_request:
       break;
   }
-  return Reply::failure("Command " + std::string(name) + " not found");
+  return core::Reply::failure("Command " + std::string(name) + " not found");
 }
 
 }  // namespace
 
-bool invoke_handler(std::string_view name, Args args, Responder respond) {
+bool invoke_handler(std::string_view name, core::Args args, core::Responder respond) {
   const std::optional<Cmd> cmd = match(name);
   if (!cmd) return false;
   // Sending and downloading never run inline: the task decodes its own arguments.
@@ -110,13 +110,13 @@ bool invoke_handler(std::string_view name, Args args, Responder respond) {
     release::download_release(std::move(args), std::move(respond));
     return true;
   }
-  Reply reply;
+  core::Reply reply;
   try {
     reply = run_sync(*cmd, name, args);
-  } catch (const ArgError& e) {
-    reply = Reply::failure(e.what());
+  } catch (const core::ArgError& e) {
+    reply = core::Reply::failure(e.what());
   } catch (const std::exception& e) {
-    reply = Reply::failure(e.what());
+    reply = core::Reply::failure(e.what());
   }
   respond(std::move(reply));
   return true;

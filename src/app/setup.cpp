@@ -1,6 +1,6 @@
 #include "app/setup.hpp"
 
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "platform/folders.hpp"
 
 namespace kelu::app {
@@ -8,14 +8,14 @@ namespace kelu::app {
 void setup_store_paths(const AppDataResolver& resolve_app_data,
                        const std::filesystem::path& temp_folder) {
   if (auto folder = resolve_app_data()) {
-    request_log_path().set(*folder / request_log_file_name);
+    core::request_log_path().set(*folder / request_log_file_name);
   } else {
-    request_log_path().set(temp_folder / request_log_temp_name);
+    core::request_log_path().set(temp_folder / request_log_temp_name);
   }
   if (auto folder = resolve_app_data()) {
-    response_display_store_path().set(*folder / display_store_file_name);
+    core::response_display_store_path().set(*folder / display_store_file_name);
   } else {
-    response_display_store_path().set(temp_folder / display_store_temp_name);
+    core::response_display_store_path().set(temp_folder / display_store_temp_name);
   }
 }
 

@@ -12,7 +12,7 @@
 namespace kelu::http {
 namespace {
 
-app::PoisonableMutex cache_mutex;
+core::PoisonableMutex cache_mutex;
 std::map<std::string, ClientHandle>& cache() {
   static std::map<std::string, ClientHandle> m;
   return m;
@@ -136,7 +136,7 @@ ClientOrError get_custom_proxy_client(const std::string& address,
   return {it->second, {}};
 }
 
-app::PoisonableMutex& custom_proxy_client_cache_lock() { return cache_mutex; }
+core::PoisonableMutex& custom_proxy_client_cache_lock() { return cache_mutex; }
 
 std::size_t custom_proxy_client_cache_size() {
   auto guard = cache_mutex.lock();

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 #include "http/engine.hpp"
 #include "platform/system_proxy.hpp"
 
@@ -40,7 +40,7 @@ std::vector<std::string> system_proxy_candidates(const platform::SystemProxyRead
 bool proxy_address_usable(const std::string& address, std::string* why = nullptr);
 
 // For tests.
-app::PoisonableMutex& custom_proxy_client_cache_lock();
+core::PoisonableMutex& custom_proxy_client_cache_lock();
 std::size_t custom_proxy_client_cache_size();
 
 }  // namespace kelu::http

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 
 #include "http/engine.hpp"
 #include "http/records.hpp"
@@ -13,14 +13,14 @@
 namespace kelu::http {
 namespace {
 
-app::Reply to_reply(ExchangeResult r) {
-  if (r.ok) return app::Reply::success(http_response_payload_to_json(std::move(r.payload)));
-  return app::Reply::failure(std::move(r.error));
+core::Reply to_reply(ExchangeResult r) {
+  if (r.ok) return core::Reply::success(http_response_payload_to_json(std::move(r.payload)));
+  return core::Reply::failure(std::move(r.error));
 }
 
 }  // namespace
 
-void send_http_request(app::Args args, app::Responder respond) {
+void send_http_request(core::Args args, core::Responder respond) {
   // Decoding and starting the run take microseconds and touch no network: the request goes
   // straight to the engine thread, which answers from there. A hop through the task pool first
   // would cost a thread hand-over per send. An answer that is ready before this call returns
@@ -28,9 +28,9 @@ void send_http_request(app::Args args, app::Responder respond) {
   SendHttpRequestArgs decoded;
   try {
     decoded = decode_send_http_request_args(args);
-  } catch (const app::ArgError& e) {
-    app::spawn([respond = std::move(respond), text = std::string(e.what())]() mutable {
-      respond(app::Reply::failure(std::move(text)));
+  } catch (const core::ArgError& e) {
+    core::spawn([respond = std::move(respond), text = std::string(e.what())]() mutable {
+      respond(core::Reply::failure(std::move(text)));
     });
     return;
   }
@@ -41,7 +41,7 @@ void send_http_request(app::Args args, app::Responder respond) {
   auto dispatch = std::make_shared<Dispatch>();
   run_http_request(std::move(decoded), [dispatch, respond = std::move(respond)](ExchangeResult r) mutable {
     if (!dispatch->returned.load() && std::this_thread::get_id() == dispatch->thread) {
-      app::spawn([respond = std::move(respond), r = std::move(r)]() mutable { respond(to_reply(std::move(r))); });
+      core::spawn([respond = std::move(respond), r = std::move(r)]() mutable { respond(to_reply(std::move(r))); });
       return;
     }
     respond(to_reply(std::move(r)));

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "http/status_text.hpp"
 #include "http/text.hpp"
 
@@ -86,7 +86,7 @@ void launch(ClientHandle client, TransferRequest request, ExchangeDone done) {
     if (body_size <= inline_shape_limit) {
       shape();
     } else {
-      app::spawn(std::move(shape));
+      core::spawn(std::move(shape));
     }
   });
 }
@@ -114,7 +114,7 @@ HttpResponsePayload shape_response(const ResponseHead& head, std::string body, s
 void perform_http_request(ClientHandle client, const SendHttpRequestArgs& args,
                           std::shared_ptr<CancelFlag> flag, ExchangeDone done) {
   auto fail = [&done](std::string text) {
-    app::spawn([done = std::move(done), text = std::move(text)] {
+    core::spawn([done = std::move(done), text = std::move(text)] {
       ExchangeResult r;
       r.error = text;
       done(std::move(r));
@@ -173,11 +173,11 @@ void perform_http_request(ClientHandle client, const SendHttpRequestArgs& args,
     return launch(std::move(client), std::move(req), std::move(done));
   }
   // Files are read on the blocking-I/O pool, one after another, before anything is sent.
-  app::spawn_blocking([client = std::move(client), req = std::move(req), done = std::move(done),
+  core::spawn_blocking([client = std::move(client), req = std::move(req), done = std::move(done),
                        build_parts = std::move(build_parts)]() mutable {
     std::string error;
     if (!build_parts(req, error)) {
-      app::spawn([done = std::move(done), error = std::move(error)] {
+      core::spawn([done = std::move(done), error = std::move(error)] {
         ExchangeResult r;
         r.error = error;
         done(std::move(r));

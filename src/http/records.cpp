@@ -5,11 +5,11 @@ namespace {
 
 [[noreturn]] void missing(std::string_view key) {
   std::string reason = std::string("command ") + send_command + " missing required key " + std::string(key);
-  throw app::ArgError(app::invalid_args_text(send_command, key, reason));
+  throw core::ArgError(core::invalid_args_text(send_command, key, reason));
 }
 
-bool required_bool(const app::Args& args, std::string_view key) {
-  auto v = app::optional_bool(args, send_command, key);
+bool required_bool(const core::Args& args, std::string_view key) {
+  auto v = core::optional_bool(args, send_command, key);
   if (!v) missing(key);
   return *v;
 }
@@ -18,7 +18,7 @@ bool required_bool(const app::Args& args, std::string_view key) {
 bool part_text(const nlohmann::json& v, std::optional<std::string>& out, std::string& reason) {
   if (v.is_null()) return true;
   if (!v.is_string()) {
-    reason = app::type_mismatch(v, "a string");
+    reason = core::type_mismatch(v, "a string");
     return false;
   }
   out = v.get<std::string>();
@@ -62,7 +62,7 @@ std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& 
     }
     for (int i : {0, 1}) {
       if (!value[i].is_string()) {
-        reason = app::type_mismatch(value[i], "a string");
+        reason = core::type_mismatch(value[i], "a string");
         return std::nullopt;
       }
     }
@@ -72,7 +72,7 @@ std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& 
     if (!part_text(value[3], part.filePath, reason)) return std::nullopt;
     if (!part_text(value[4], part.fileName, reason)) return std::nullopt;
   } else {
-    reason = app::type_mismatch(value, "struct MultipartPartPayload");
+    reason = core::type_mismatch(value, "struct MultipartPartPayload");
     return std::nullopt;
   }
   part.kind = *kind;
@@ -80,33 +80,33 @@ std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& 
   return part;
 }
 
-SendHttpRequestArgs decode_send_http_request_args(const app::Args& args) {
+SendHttpRequestArgs decode_send_http_request_args(const core::Args& args) {
   SendHttpRequestArgs a;
-  a.requestId = app::required_string(args, send_command, "requestId");
-  a.method = app::required_string(args, send_command, "method");
-  a.url = app::required_string(args, send_command, "url");
-  auto headers = app::optional_string_map(args, send_command, "headers");
+  a.requestId = core::required_string(args, send_command, "requestId");
+  a.method = core::required_string(args, send_command, "method");
+  a.url = core::required_string(args, send_command, "url");
+  auto headers = core::optional_string_map(args, send_command, "headers");
   if (!headers) missing("headers");
   a.headers = std::move(*headers);
-  a.body = app::optional_string(args, send_command, "body");
-  if (const nlohmann::json* parts = app::find_arg(args, send_command, "multipartParts")) {
+  a.body = core::optional_string(args, send_command, "body");
+  if (const nlohmann::json* parts = core::find_arg(args, send_command, "multipartParts")) {
     if (!parts->is_array()) {
-      throw app::ArgError(app::invalid_args_text(send_command, "multipartParts",
-                                                 app::type_mismatch(*parts, "a sequence")));
+      throw core::ArgError(core::invalid_args_text(send_command, "multipartParts",
+                                                 core::type_mismatch(*parts, "a sequence")));
     }
     std::vector<MultipartPartPayload> list;
     for (const auto& item : *parts) {
       std::string reason;
       auto part = decode_multipart_part(item, reason);
-      if (!part) throw app::ArgError(app::invalid_args_text(send_command, "multipartParts", reason));
+      if (!part) throw core::ArgError(core::invalid_args_text(send_command, "multipartParts", reason));
       list.push_back(std::move(*part));
     }
     a.multipartParts = std::move(list);
   }
   a.useSystemProxy = required_bool(args, "useSystemProxy");
-  a.customProxyUrl = app::optional_string(args, send_command, "customProxyUrl");
-  a.customProxyUsername = app::optional_string(args, send_command, "customProxyUsername");
-  a.customProxyPassword = app::optional_string(args, send_command, "customProxyPassword");
+  a.customProxyUrl = core::optional_string(args, send_command, "customProxyUrl");
+  a.customProxyUsername = core::optional_string(args, send_command, "customProxyUsername");
+  a.customProxyPassword = core::optional_string(args, send_command, "customProxyPassword");
   a.logRequest = required_bool(args, "logRequest");
   return a;
 }

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/args.hpp"
+#include "core/args.hpp"
 
 namespace kelu::http {
 
@@ -47,8 +47,8 @@ struct HttpResponsePayload {
 
 inline constexpr const char* send_command = "send_http_request";
 
-// Throws app::ArgError with the bridge's text for the first bad member.
-SendHttpRequestArgs decode_send_http_request_args(const app::Args& args);
+// Throws core::ArgError with the bridge's text for the first bad member.
+SendHttpRequestArgs decode_send_http_request_args(const core::Args& args);
 // One part from an object or a five-element array; the reason text on failure.
 std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& value,
                                                           std::string& reason);

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/build_settings.hpp"
-#include "app/task_pool.hpp"
+#include "core/build_settings.hpp"
+#include "core/task_pool.hpp"
 #include "http/clients.hpp"
 #include "http/text.hpp"
 #include "http/url.hpp"
@@ -13,7 +13,7 @@ namespace kelu::http {
 namespace {
 
 struct ClientIpCache {
-  app::PoisonableMutex mutex;
+  core::PoisonableMutex mutex;
   std::optional<std::string> address;
   std::chrono::steady_clock::time_point stored{};
   bool use_proxy = false;
@@ -97,7 +97,7 @@ void finish(std::shared_ptr<RunState> st) {
     return;
   }
   // The lookup and the file append must not run on the engine thread.
-  app::spawn([st, use_proxy] {
+  core::spawn([st, use_proxy] {
     lookup_client_ip(use_proxy, st->args, [st, use_proxy](std::optional<std::string> ip) {
       write_log(st, use_proxy, std::move(ip));
       st->done(std::move(st->result));
@@ -116,7 +116,7 @@ CancelRegistry& cancel_registry() {
   return r;
 }
 
-app::PoisonableMutex& client_ip_cache_lock() { return ip_cache().mutex; }
+core::PoisonableMutex& client_ip_cache_lock() { return ip_cache().mutex; }
 
 void reset_client_ip_cache_for_test() {
   auto guard = ip_cache().mutex.lock();
@@ -150,7 +150,7 @@ void lookup_client_ip(bool use_proxy, const SendHttpRequestArgs& args,
       return;
     }
   }
-  std::string url = app::build_settings().public_ip_url;
+  std::string url = core::build_settings().public_ip_url;
   if (url.empty()) {
     done(std::nullopt);
     return;
@@ -160,7 +160,7 @@ void lookup_client_ip(bool use_proxy, const SendHttpRequestArgs& args,
   req.total_timeout_ms = engine_settings().total_timeout_ms;
   req.started = std::chrono::steady_clock::now();
   start_transfer(std::move(client), std::move(req), [use_proxy, done = std::move(done)](TransferResult r) mutable {
-    app::spawn([r = std::move(r), use_proxy, done = std::move(done)] {
+    core::spawn([r = std::move(r), use_proxy, done = std::move(done)] {
       std::optional<std::string> address;
       if (r.kind == TransferResult::Kind::response) {
         std::string ct;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 #include "http/engine.hpp"
 #include "http/exchange.hpp"
 #include "http/records.hpp"
@@ -23,13 +23,13 @@ void run_http_request(SendHttpRequestArgs args, ExchangeDone done);
 
 // The process-wide cancel registry.
 struct CancelRegistry {
-  app::PoisonableMutex mutex;
+  core::PoisonableMutex mutex;
   std::map<std::string, std::shared_ptr<CancelFlag>> flags;
 };
 CancelRegistry& cancel_registry();
 
 // The client-address cache of the log entries; tests poison its lock or empty it.
-app::PoisonableMutex& client_ip_cache_lock();
+core::PoisonableMutex& client_ip_cache_lock();
 void reset_client_ip_cache_for_test();
 // Which route an answer took, for the lookup.
 void lookup_client_ip(bool use_proxy, const SendHttpRequestArgs& args,

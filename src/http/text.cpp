@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace kelu::http {
 namespace {
 
-using app::append_utf8;
-using app::decode_utf8;
-constexpr std::string_view replacement = app::utf8_replacement;
+using core::append_utf8;
+using core::decode_utf8;
+constexpr std::string_view replacement = core::utf8_replacement;
 
 bool is_unicode_space(std::uint32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -46,11 +46,11 @@ std::string decode_utf16(std::string_view bytes, bool little) {
 
 }  // namespace
 
-std::string utf8_lossy(std::string_view bytes) { return app::to_valid_utf8(bytes); }
+std::string utf8_lossy(std::string_view bytes) { return core::to_valid_utf8(bytes); }
 
 std::string utf8_lossy(std::string&& bytes) {
-  if (app::is_valid_utf8(bytes)) return std::move(bytes);
-  return app::to_valid_utf8(bytes);
+  if (core::is_valid_utf8(bytes)) return std::move(bytes);
+  return core::to_valid_utf8(bytes);
 }
 
 std::string trim_unicode(std::string_view text) {

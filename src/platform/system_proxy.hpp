@@ -17,8 +17,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/utf8.hpp"
-
 namespace kelu::platform {
 
 struct SystemProxySettings {
@@ -102,10 +100,25 @@ inline std::string registry_string_to_utf8(const std::vector<unsigned char>& byt
     }
   }
   while (!cps.empty() && cps.back() == 0) cps.pop_back();
+  // The platform layer sits below core, so it encodes here rather than borrowing core's UTF-8.
   std::string out;
   for (std::uint32_t cp : cps) {
     if (cp == 0 && multi) cp = '\n';
-    app::append_utf8(out, cp);
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
   }
   return out;
 }

@@ -17,6 +17,7 @@ std::optional<std::filesystem::path> running_executable();
 std::string update_platform_key();
 
 // nullopt on success, else the reason. `target` empty: the running executable.
-std::optional<std::string> install_update_package(const std::string& bytes, const std::filesystem::path& target);
+std::optional<std::string> install_update_package(const std::string& bytes,
+                                                  const std::filesystem::path& target);
 
 }  // namespace kelu::platform

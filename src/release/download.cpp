@@ -8,7 +8,7 @@
 #include <mutex>
 #include <random>
 
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "http/clients.hpp"
 #include "http/engine.hpp"
 #include "http/status_text.hpp"
@@ -49,6 +49,10 @@ bool secure_enough(const std::string& url) {
   if (parts == nullptr) return false;
   if (parts->scheme == "https") return true;
   return parts->scheme == "http" && parts->host && http::is_loopback_host(*parts->host);
+}
+
+std::string already_exists_text(const std::string& name) {
+  return "Save error: " + name + " already exists in the Downloads folder";
 }
 
 void fail(const std::shared_ptr<Job>& job, std::string text) {
@@ -116,6 +120,10 @@ void run_download(std::string url, std::string dest_path,
   std::string name = clean_file_name(dest_path);
   if (name.empty()) return fail(job, "Save error: the destination has no file name");
   job->final_path = *folder / name;
+  // A file the user already has is never replaced; the page then asks again under a free name.
+  if (std::error_code ec; std::filesystem::exists(job->final_path, ec)) {
+    return fail(job, already_exists_text(name));
+  }
   std::random_device rd;
   job->temp_path = *folder / ("." + name + "." + std::to_string(rd() % 1000000) + ".part");
 
@@ -189,7 +197,7 @@ void run_download(std::string url, std::string dest_path,
     }
     std::uint64_t n = job->loaded;
     // Flushing and renaming touch the disk: not on the engine thread.
-    app::spawn_blocking([job, n] {
+    core::spawn_blocking([job, n] {
       job->progress(DownloadProgress{n, std::max(job->expected, n), 95});
       bool flushed = std::fflush(job->file) == 0;
       int e = errno;
@@ -198,6 +206,7 @@ void run_download(std::string url, std::string dest_path,
       job->file = nullptr;
       if (!flushed || !closed) return fail(job, "Save error: " + os_error_text(e));
       std::error_code ec;
+      if (std::filesystem::exists(job->final_path, ec)) return fail(job, already_exists_text(job->final_path.filename().string()));
       std::filesystem::rename(job->temp_path, job->final_path, ec);
       if (ec) return fail(job, "Save error: " + ec.message());
       job->temp_path.clear();

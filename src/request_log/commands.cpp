@@ -7,20 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/request_log.hpp"
 #include "request_log/user.hpp"
-#include "response_display/file_io.hpp"
+#include "core/file_io.hpp"
 
 namespace kelu::request_log {
 
 nlohmann::json get_request_logs(std::uint64_t limit) {
   nlohmann::json out = nlohmann::json::array();
   try {
-    const std::optional<std::filesystem::path> path = app::request_log_path().get();
+    const std::optional<std::filesystem::path> path = core::request_log_path().get();
     if (!path) return out;
-    const std::optional<std::string> text = response_display::read_whole_file(*path);
+    const std::optional<std::string> text = core::read_whole_file(*path);
     if (!text) return out;
     const std::size_t count = static_cast<std::size_t>(std::min(limit, requestLogMaxEntries));
     for (const RequestLogEntry& e : newest_request_log_entries(*text, count)) {
@@ -33,12 +33,12 @@ nlohmann::json get_request_logs(std::uint64_t limit) {
 }
 
 std::optional<std::string> clear_request_logs_cmd() {
-  const std::optional<std::filesystem::path> path = app::request_log_path().get();
+  const std::optional<std::filesystem::path> path = core::request_log_path().get();
   if (!path) return std::nullopt;
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0) return std::nullopt;  // no file: nothing to clear
   // unlink, never a folder removal: a folder at the path is an error, not something to delete.
-  if (::unlink(path->c_str()) != 0) return response_display::os_error_text(errno);
+  if (::unlink(path->c_str()) != 0) return core::os_error_text(errno);
   return std::nullopt;
 }
 

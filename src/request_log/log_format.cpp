@@ -5,11 +5,10 @@
 #include <ctime>
 #include <limits>
 
-#include "response_display/json_text.hpp"
+#include "core/json_text.hpp"
 
 namespace kelu::request_log {
 
-namespace rd = response_display;
 
 namespace {
 
@@ -38,7 +37,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-bool read_member(rd::JsonReader& r, RequestLogEntry& e, std::size_t index) {
+bool read_member(core::JsonReader& r, RequestLogEntry& e, std::size_t index) {
   switch (index) {
     case 0:
     case 1:
@@ -54,29 +53,29 @@ bool read_member(rd::JsonReader& r, RequestLogEntry& e, std::size_t index) {
       return true;
     }
     case 3: {
-      const auto v = rd::read_unsigned(r, std::numeric_limits<std::uint16_t>::max());
+      const auto v = core::read_unsigned(r, std::numeric_limits<std::uint16_t>::max());
       if (!v) return false;
       e.status = static_cast<std::uint16_t>(*v);
       return true;
     }
     case 5: {
-      const auto v = rd::read_double(r);
+      const auto v = core::read_double(r);
       if (!v) return false;
       e.timeMs = *v;
       return true;
     }
     case 6: {
-      const auto v = rd::read_unsigned(r, std::numeric_limits<std::uint64_t>::max());
+      const auto v = core::read_unsigned(r, std::numeric_limits<std::uint64_t>::max());
       if (!v) return false;
       e.sizeBytes = *v;
       return true;
     }
     case 7:
-      return rd::read_optional_text(r, e.clientIp);
+      return core::read_optional_text(r, e.clientIp);
     case 8:
-      return rd::read_optional_text(r, e.userId);
+      return core::read_optional_text(r, e.userId);
     case 9:
-      return rd::read_optional_text(r, e.userLabel);
+      return core::read_optional_text(r, e.userLabel);
     case 10: {
       const auto v = r.read_bool();
       if (!v) return false;
@@ -84,7 +83,7 @@ bool read_member(rd::JsonReader& r, RequestLogEntry& e, std::size_t index) {
       return true;
     }
     default:
-      return rd::read_optional_text(r, e.error);
+      return core::read_optional_text(r, e.error);
   }
 }
 
@@ -121,28 +120,28 @@ std::string format_timestamp_utc(std::chrono::system_clock::time_point when) {
 }
 
 void write_request_log_entry_json(const RequestLogEntry& e, std::string& out) {
-  rd::JsonObjectWriter o(out);
-  rd::append_json_string(o.member("timestampUtc"), e.timestampUtc);
-  rd::append_json_string(o.member("method"), e.method);
-  rd::append_json_string(o.member("url"), e.url);
-  rd::append_json_u64(o.member("status"), e.status);
-  rd::append_json_string(o.member("statusText"), e.statusText);
-  rd::append_json_double(o.member("timeMs"), e.timeMs);
-  rd::append_json_u64(o.member("sizeBytes"), e.sizeBytes);
-  rd::append_json_optional_string(o.member("clientIp"), e.clientIp);
-  rd::append_json_optional_string(o.member("userId"), e.userId);
-  rd::append_json_optional_string(o.member("userLabel"), e.userLabel);
-  rd::append_json_bool(o.member("useProxy"), e.useProxy);
-  rd::append_json_optional_string(o.member("error"), e.error);
+  core::JsonObjectWriter o(out);
+  core::append_json_string(o.member("timestampUtc"), e.timestampUtc);
+  core::append_json_string(o.member("method"), e.method);
+  core::append_json_string(o.member("url"), e.url);
+  core::append_json_u64(o.member("status"), e.status);
+  core::append_json_string(o.member("statusText"), e.statusText);
+  core::append_json_double(o.member("timeMs"), e.timeMs);
+  core::append_json_u64(o.member("sizeBytes"), e.sizeBytes);
+  core::append_json_optional_string(o.member("clientIp"), e.clientIp);
+  core::append_json_optional_string(o.member("userId"), e.userId);
+  core::append_json_optional_string(o.member("userLabel"), e.userLabel);
+  core::append_json_bool(o.member("useProxy"), e.useProxy);
+  core::append_json_optional_string(o.member("error"), e.error);
   o.finish();
 }
 
 std::optional<RequestLogEntry> parse_request_log_line(std::string_view line) {
   // Checked per line, so that one damaged byte costs only its own line.
-  if (!rd::is_valid_utf8(line)) return std::nullopt;
-  rd::JsonReader r(line);
+  if (!core::is_valid_utf8(line)) return std::nullopt;
+  core::JsonReader r(line);
   RequestLogEntry e;
-  const bool ok = rd::read_json_record(r, member_names, required_members,
+  const bool ok = core::read_json_record(r, member_names, required_members,
                                        [&](std::size_t i) { return read_member(r, e, i); });
   if (!ok || !r.at_end()) return std::nullopt;
   return e;

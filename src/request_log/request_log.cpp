@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/user.hpp"
-#include "response_display/file_io.hpp"
+#include "core/file_io.hpp"
 
 namespace kelu::request_log {
 
@@ -88,7 +88,7 @@ RequestLogEntry build_request_log_entry(std::string_view method, std::string_vie
 
 void append_request_log(const RequestLogEntry& entry) {
   try {
-    const std::optional<std::filesystem::path> path = app::request_log_path().get();
+    const std::optional<std::filesystem::path> path = core::request_log_path().get();
     if (!path) return;
     if (path->has_parent_path()) {
       std::error_code ignored;
@@ -102,20 +102,20 @@ void append_request_log(const RequestLogEntry& entry) {
     std::string line;
     write_request_log_entry_json(entry, line);
     line.push_back('\n');
-    (void)response_display::append_to_file(*path, line);
+    (void)core::append_to_file(*path, line);
   } catch (...) {
     // The log is a convenience: a failed append never affects the send.
   }
 }
 
 RequestLogUser current_request_log_user() {
-  app::PoisonableMutex::Guard guard = request_log_user_lock().lock();
+  core::PoisonableMutex::Guard guard = request_log_user_lock().lock();
   if (guard.poisoned()) return {};
   return stored_request_log_user();
 }
 
 void set_request_log_user(std::optional<std::string> userId, std::optional<std::string> userLabel) {
-  app::PoisonableMutex::Guard guard = request_log_user_lock().lock();
+  core::PoisonableMutex::Guard guard = request_log_user_lock().lock();
   if (guard.poisoned()) return;
   RequestLogUser& user = stored_request_log_user();
   user.userId = std::move(userId);
@@ -127,8 +127,8 @@ RequestLogUser& stored_request_log_user() {
   return user;
 }
 
-app::PoisonableMutex& request_log_user_lock() {
-  static app::PoisonableMutex lock;
+core::PoisonableMutex& request_log_user_lock() {
+  static core::PoisonableMutex lock;
   return lock;
 }
 

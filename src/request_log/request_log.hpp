@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 
 namespace kelu::request_log {
 
@@ -56,7 +56,7 @@ void append_request_log(const RequestLogEntry& entry);
 RequestLogUser current_request_log_user();
 
 // The lock of the process-wide user record (tests poison it).
-app::PoisonableMutex& request_log_user_lock();
+core::PoisonableMutex& request_log_user_lock();
 
 // The UTC clock used for `timestampUtc`; tests install a fixed one, an empty function restores
 // the system clock.

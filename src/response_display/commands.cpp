@@ -3,7 +3,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "response_display/records.hpp"
 #include "response_display/store.hpp"
 
@@ -21,10 +21,10 @@ nlohmann::json empty_snapshot() { return display_store_snapshot_to_value({}); }
 // poisoned (the guard sees the unwinding) and is answered with its text.
 template <class Change>
 std::optional<std::string> change_store(Change&& change) {
-  const std::optional<std::filesystem::path> path = app::response_display_store_path().get();
+  const std::optional<std::filesystem::path> path = core::response_display_store_path().get();
   if (!path) return path_unset_text;
   try {
-    app::PoisonableMutex::Guard guard = response_display_store_lock().lock();
+    core::PoisonableMutex::Guard guard = response_display_store_lock().lock();
     if (guard.poisoned()) return lock_poisoned_text;
     DisplayStore store = load_display_store(*path);
     if (change(store)) save_display_store(*path, store);
@@ -38,10 +38,10 @@ std::optional<std::string> change_store(Change&& change) {
 // read fails.
 template <class Read>
 nlohmann::json read_store(Read&& read, nlohmann::json fallback) {
-  const std::optional<std::filesystem::path> path = app::response_display_store_path().get();
+  const std::optional<std::filesystem::path> path = core::response_display_store_path().get();
   if (!path) return fallback;
   try {
-    app::PoisonableMutex::Guard guard = response_display_store_lock().lock();
+    core::PoisonableMutex::Guard guard = response_display_store_lock().lock();
     if (guard.poisoned()) return fallback;
     return read(load_display_store(*path));
   } catch (const std::exception&) {
@@ -51,28 +51,28 @@ nlohmann::json read_store(Read&& read, nlohmann::json fallback) {
 
 }  // namespace
 
-app::Reply set_response_display_cmd(const app::Args& args) {
+core::Reply set_response_display_cmd(const core::Args& args) {
   std::string key;
   ResponseDisplayEntry entry;
   try {
-    key = app::required_string(args, set_command, "key");
-    const nlohmann::json* value = app::find_arg(args, set_command, "entry");
+    key = core::required_string(args, set_command, "key");
+    const nlohmann::json* value = core::find_arg(args, set_command, "entry");
     if (value == nullptr) {
-      throw app::ArgError(app::invalid_args_text(
+      throw core::ArgError(core::invalid_args_text(
           set_command, "entry", "command set_response_display_cmd missing required key entry"));
     }
     DecodeResult<ResponseDisplayEntry> decoded = response_display_entry_from_json(*value);
     if (!decoded)
-      throw app::ArgError(app::invalid_args_text(set_command, "entry", decoded.error()));
+      throw core::ArgError(core::invalid_args_text(set_command, "entry", decoded.error()));
     entry = std::move(decoded.value());
-  } catch (const app::ArgError& e) {
-    return app::Reply::failure(e.what());
+  } catch (const core::ArgError& e) {
+    return core::Reply::failure(e.what());
   }
   const std::optional<std::string> error = change_store([&](DisplayStore& store) {
     apply_set(store, key, std::move(entry));
     return true;
   });
-  return error ? app::Reply::failure(*error) : app::Reply::success();
+  return error ? core::Reply::failure(*error) : core::Reply::success();
 }
 
 nlohmann::json get_response_display_cmd(const std::string& key) {

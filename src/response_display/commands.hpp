@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/args.hpp"
-#include "app/reply.hpp"
+#include "core/args.hpp"
+#include "core/reply.hpp"
 
 namespace kelu::response_display {
 
-app::Reply set_response_display_cmd(const app::Args& args);
+core::Reply set_response_display_cmd(const core::Args& args);
 // The stored entry or null.
 nlohmann::json get_response_display_cmd(const std::string& key);
 // Error text, or nullopt for success.

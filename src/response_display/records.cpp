@@ -15,9 +15,9 @@ constexpr std::uint32_t entry_required = 1u << 3;  // cancelled
 constexpr std::array<std::string_view, 3> store_names = {"day", "order", "entries"};
 
 void write_failed_request(const StoredFailedRequest& request, std::string& out) {
-  JsonObjectWriter o(out);
-  append_json_string(o.member("method"), request.method);
-  append_json_string(o.member("url"), request.url);
+  core::JsonObjectWriter o(out);
+  core::append_json_string(o.member("method"), request.method);
+  core::append_json_string(o.member("url"), request.url);
   o.finish();
 }
 
@@ -25,7 +25,7 @@ void write_order(const std::vector<std::string>& order, std::string& out) {
   out.push_back('[');
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i > 0) out.push_back(',');
-    append_json_string(out, order[i]);
+    core::append_json_string(out, order[i]);
   }
   out.push_back(']');
 }
@@ -36,17 +36,17 @@ void write_entries(const DisplayEntries& entries, std::string& out) {
   for (const auto& [key, entry] : entries) {
     if (!first) out.push_back(',');
     first = false;
-    append_json_string(out, key);
+    core::append_json_string(out, key);
     out.push_back(':');
     write_response_display_entry_json(entry, out);
   }
   out.push_back('}');
 }
 
-std::optional<StoredFailedRequest> parse_failed_request(JsonReader& r) {
+std::optional<StoredFailedRequest> parse_failed_request(core::JsonReader& r) {
   StoredFailedRequest request;
-  const bool ok = read_json_record(r, failed_request_names, 0x3, [&](std::size_t i) {
-    std::optional<std::string> text = read_required_text(r);
+  const bool ok = core::read_json_record(r, failed_request_names, 0x3, [&](std::size_t i) {
+    std::optional<std::string> text = core::read_required_text(r);
     if (!text) return false;
     (i == 0 ? request.method : request.url) = std::move(*text);
     return true;
@@ -55,14 +55,14 @@ std::optional<StoredFailedRequest> parse_failed_request(JsonReader& r) {
   return request;
 }
 
-std::optional<ResponseDisplayEntry> parse_entry(JsonReader& r) {
+std::optional<ResponseDisplayEntry> parse_entry(core::JsonReader& r) {
   ResponseDisplayEntry entry;
-  const bool ok = read_json_record(r, entry_names, entry_required, [&](std::size_t i) -> bool {
+  const bool ok = core::read_json_record(r, entry_names, entry_required, [&](std::size_t i) -> bool {
     switch (i) {
       case 0:
         return parse_optional_stored_response_info(r, entry.response);
       case 1:
-        return read_optional_text(r, entry.errorMessage);
+        return core::read_optional_text(r, entry.errorMessage);
       case 2:
         if (r.consume_null()) {
           entry.failedRequest.reset();
@@ -82,10 +82,10 @@ std::optional<ResponseDisplayEntry> parse_entry(JsonReader& r) {
   return entry;
 }
 
-bool parse_order(JsonReader& r, std::vector<std::string>& order) {
+bool parse_order(core::JsonReader& r, std::vector<std::string>& order) {
   order.clear();
   if (r.peek() != '[') return false;
-  return read_json_array(r, [&](std::size_t) {
+  return core::read_json_array(r, [&](std::size_t) {
     std::optional<std::string> key = r.read_string();
     if (!key) return false;
     order.push_back(std::move(*key));
@@ -93,10 +93,10 @@ bool parse_order(JsonReader& r, std::vector<std::string>& order) {
   });
 }
 
-bool parse_entries(JsonReader& r, DisplayEntries& entries) {
+bool parse_entries(core::JsonReader& r, DisplayEntries& entries) {
   entries.clear();
   if (r.peek() != '{') return false;
-  return read_json_object(r, [&](const std::string& key) {
+  return core::read_json_object(r, [&](const std::string& key) {
     std::optional<ResponseDisplayEntry> entry = parse_entry(r);
     if (!entry) return false;
     entries.insert_or_assign(key, std::move(*entry));  // a repeated key keeps its later entry
@@ -121,28 +121,28 @@ nlohmann::json order_to_value(const std::vector<std::string>& order) {
 }  // namespace
 
 void write_response_display_entry_json(const ResponseDisplayEntry& entry, std::string& out) {
-  JsonObjectWriter o(out);
+  core::JsonObjectWriter o(out);
   std::string& r = o.member("response");
   if (entry.response) {
     write_stored_response_info_json(*entry.response, r);
   } else {
     r.append("null");
   }
-  append_json_optional_string(o.member("errorMessage"), entry.errorMessage);
+  core::append_json_optional_string(o.member("errorMessage"), entry.errorMessage);
   std::string& f = o.member("failedRequest");
   if (entry.failedRequest) {
     write_failed_request(*entry.failedRequest, f);
   } else {
     f.append("null");
   }
-  append_json_bool(o.member("cancelled"), entry.cancelled);
+  core::append_json_bool(o.member("cancelled"), entry.cancelled);
   o.finish();
 }
 
 std::string display_store_to_json(const DisplayStore& store) {
   std::string out;
-  JsonObjectWriter o(out);
-  append_json_string(o.member("day"), store.day);
+  core::JsonObjectWriter o(out);
+  core::append_json_string(o.member("day"), store.day);
   write_order(store.order, o.member("order"));
   write_entries(store.entries, o.member("entries"));
   o.finish();
@@ -151,7 +151,7 @@ std::string display_store_to_json(const DisplayStore& store) {
 
 std::string display_store_snapshot_to_json(DisplayStoreSnapshot snapshot) {
   std::string out;
-  JsonObjectWriter o(out);
+  core::JsonObjectWriter o(out);
   write_order(snapshot.order, o.member("order"));
   write_entries(snapshot.entries, o.member("entries"));
   o.finish();
@@ -159,9 +159,9 @@ std::string display_store_snapshot_to_json(DisplayStoreSnapshot snapshot) {
 }
 
 std::optional<DisplayStore> parse_display_store(std::string_view text) {
-  JsonReader r(text);
+  core::JsonReader r(text);
   DisplayStore store;
-  const bool ok = read_json_record(r, store_names, 0x7, [&](std::size_t i) -> bool {
+  const bool ok = core::read_json_record(r, store_names, 0x7, [&](std::size_t i) -> bool {
     switch (i) {
       case 0: {
         std::optional<std::string> day = r.read_string();

@@ -8,8 +8,8 @@
 
 #include <sys/stat.h>
 
-#include "response_display/file_io.hpp"
-#include "response_display/json_text.hpp"
+#include "core/file_io.hpp"
+#include "core/json_text.hpp"
 
 namespace kelu::response_display {
 
@@ -56,8 +56,8 @@ void set_store_clock_for_test(StoreClock clock) {
 DisplayStore load_display_store(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return fresh_store();
-  std::optional<std::string> text = read_whole_file(path);
-  if (!text || !is_valid_utf8(*text)) return fresh_store();
+  std::optional<std::string> text = core::read_whole_file(path);
+  if (!text || !core::is_valid_utf8(*text)) return fresh_store();
   std::optional<DisplayStore> store = parse_display_store(*text);
   if (!store) return fresh_store();
   // Compare with today only now, so that a load that straddles midnight still answers for one day.
@@ -71,7 +71,7 @@ void save_display_store(const std::filesystem::path& path, const DisplayStore& s
     std::filesystem::create_directories(path.parent_path(), ignored);
   }
   const std::string text = display_store_to_json(store);
-  (void)write_whole_file(path, text);
+  (void)core::write_whole_file(path, text);
 }
 
 void remove_display_key(std::vector<std::string>& order, std::string_view key) {
@@ -91,7 +91,7 @@ void cut_stored_body(ResponseDisplayEntry& entry) {
   if (!entry.response) return;
   std::string& body = entry.response->body;
   if (body.size() <= responseDisplayMaxBodyBytes) return;
-  body.resize(utf8_prefix_length(body, responseDisplayMaxBodyBytes));
+  body.resize(core::utf8_prefix_length(body, responseDisplayMaxBodyBytes));
   body.append(storedBodyTruncationSuffix);
 }
 
@@ -111,8 +111,8 @@ void apply_set(DisplayStore& store, const std::string& key, ResponseDisplayEntry
   }
 }
 
-app::PoisonableMutex& response_display_store_lock() {
-  static app::PoisonableMutex lock;
+core::PoisonableMutex& response_display_store_lock() {
+  static core::PoisonableMutex lock;
   return lock;
 }
 

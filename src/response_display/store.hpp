@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/poisonable_mutex.hpp"
+#include "core/poisonable_mutex.hpp"
 #include "response_display/records.hpp"
 
 namespace kelu::response_display {
@@ -50,6 +50,6 @@ void cut_stored_body(ResponseDisplayEntry& entry);
 void apply_set(DisplayStore& store, const std::string& key, ResponseDisplayEntry entry);
 
 // The one lock of every load-change-save of the file (tests poison it).
-app::PoisonableMutex& response_display_store_lock();
+core::PoisonableMutex& response_display_store_lock();
 
 }  // namespace kelu::response_display

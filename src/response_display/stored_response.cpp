@@ -13,10 +13,10 @@ constexpr std::array<std::string_view, 8> member_names = {
     "status", "statusText", "ok", "timeMs", "sizeBytes", "headers", "body", "contentType"};
 constexpr std::uint32_t all_required = 0xFF;
 
-bool read_headers(JsonReader& r, HeaderMap& out) {
+bool read_headers(core::JsonReader& r, HeaderMap& out) {
   out.clear();
   if (r.peek() != '{') return false;
-  return read_json_object(r, [&](const std::string& name) {
+  return core::read_json_object(r, [&](const std::string& name) {
     std::optional<std::string> value = r.read_string();
     if (!value) return false;
     out.insert_or_assign(name, std::move(*value));  // a repeated name keeps its later value
@@ -27,30 +27,30 @@ bool read_headers(JsonReader& r, HeaderMap& out) {
 }  // namespace
 
 void write_stored_response_info_json(const StoredResponseInfo& info, std::string& out) {
-  JsonObjectWriter o(out);
-  append_json_u64(o.member("status"), info.status);
-  append_json_string(o.member("statusText"), info.statusText);
-  append_json_bool(o.member("ok"), info.ok);
-  append_json_double(o.member("timeMs"), info.timeMs);
-  append_json_u64(o.member("sizeBytes"), info.sizeBytes);
+  core::JsonObjectWriter o(out);
+  core::append_json_u64(o.member("status"), info.status);
+  core::append_json_string(o.member("statusText"), info.statusText);
+  core::append_json_bool(o.member("ok"), info.ok);
+  core::append_json_double(o.member("timeMs"), info.timeMs);
+  core::append_json_u64(o.member("sizeBytes"), info.sizeBytes);
   serialize_headers_field(o, info.headers);
-  append_json_string(o.member("body"), info.body);
-  append_json_string(o.member("contentType"), info.contentType);
+  core::append_json_string(o.member("body"), info.body);
+  core::append_json_string(o.member("contentType"), info.contentType);
   o.finish();
 }
 
-std::optional<StoredResponseInfo> parse_stored_response_info(JsonReader& r) {
+std::optional<StoredResponseInfo> parse_stored_response_info(core::JsonReader& r) {
   StoredResponseInfo info;
-  const bool ok = read_json_record(r, member_names, all_required, [&](std::size_t i) -> bool {
+  const bool ok = core::read_json_record(r, member_names, all_required, [&](std::size_t i) -> bool {
     switch (i) {
       case 0: {
-        const auto v = read_unsigned(r, std::numeric_limits<std::uint16_t>::max());
+        const auto v = core::read_unsigned(r, std::numeric_limits<std::uint16_t>::max());
         if (!v) return false;
         info.status = static_cast<std::uint16_t>(*v);
         return true;
       }
       case 1: {
-        auto v = read_required_text(r);
+        auto v = core::read_required_text(r);
         if (!v) return false;
         info.statusText = std::move(*v);
         return true;
@@ -62,13 +62,13 @@ std::optional<StoredResponseInfo> parse_stored_response_info(JsonReader& r) {
         return true;
       }
       case 3: {
-        const auto v = read_double(r);
+        const auto v = core::read_double(r);
         if (!v) return false;
         info.timeMs = *v;
         return true;
       }
       case 4: {
-        const auto v = read_unsigned(r, std::numeric_limits<std::uint64_t>::max());
+        const auto v = core::read_unsigned(r, std::numeric_limits<std::uint64_t>::max());
         if (!v) return false;
         info.sizeBytes = *v;
         return true;
@@ -76,13 +76,13 @@ std::optional<StoredResponseInfo> parse_stored_response_info(JsonReader& r) {
       case 5:
         return read_headers(r, info.headers);
       case 6: {
-        auto v = read_required_text(r);
+        auto v = core::read_required_text(r);
         if (!v) return false;
         info.body = std::move(*v);
         return true;
       }
       default: {
-        auto v = read_required_text(r);
+        auto v = core::read_required_text(r);
         if (!v) return false;
         info.contentType = std::move(*v);
         return true;
@@ -93,7 +93,7 @@ std::optional<StoredResponseInfo> parse_stored_response_info(JsonReader& r) {
   return info;
 }
 
-bool parse_optional_stored_response_info(JsonReader& r, std::optional<StoredResponseInfo>& out) {
+bool parse_optional_stored_response_info(core::JsonReader& r, std::optional<StoredResponseInfo>& out) {
   if (r.consume_null()) {
     out.reset();
     return true;
@@ -127,12 +127,12 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
                                         info.sizeBytes);
           case 5: {
             if (v == nullptr) return vd::missing_field(name);
-            if (!v->is_object()) return app::type_mismatch(*v, "a map");
+            if (!v->is_object()) return core::type_mismatch(*v, "a map");
             info.headers.clear();
             for (auto it = v->begin(); it != v->end(); ++it) {
-              if (!it.value().is_string()) return app::type_mismatch(it.value(), "a string");
+              if (!it.value().is_string()) return core::type_mismatch(it.value(), "a string");
               info.headers.insert_or_assign(
-                  to_valid_utf8(it.key()), to_valid_utf8(it.value().get_ref<const std::string&>()));
+                  core::to_valid_utf8(it.key()), core::to_valid_utf8(it.value().get_ref<const std::string&>()));
             }
             return std::nullopt;
           }

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "response_display/decode_result.hpp"
-#include "response_display/json_text.hpp"
+#include "core/json_text.hpp"
 
 namespace kelu::response_display {
 
@@ -36,16 +36,16 @@ struct StoredResponseInfo {
 // HTTP engine's response writer uses it too, so both records write headers alike. Works with
 // any map of text to text.
 template <class Map>
-void serialize_headers_field(JsonObjectWriter& object, const Map& headers) {
+void serialize_headers_field(core::JsonObjectWriter& object, const Map& headers) {
   std::string& out = object.member("headers");
   out.push_back('{');
   bool first = true;
   for (const auto& [name, value] : headers) {
     if (!first) out.push_back(',');
     first = false;
-    append_json_string(out, name);
+    core::append_json_string(out, name);
     out.push_back(':');
-    append_json_string(out, value);
+    core::append_json_string(out, value);
   }
   out.push_back('}');
 }
@@ -54,9 +54,9 @@ void write_stored_response_info_json(const StoredResponseInfo& info, std::string
 
 // Reads one record at the reader's position (object or array form); the reader stands just
 // past it afterwards.
-std::optional<StoredResponseInfo> parse_stored_response_info(JsonReader& r);
+std::optional<StoredResponseInfo> parse_stored_response_info(core::JsonReader& r);
 // The value of a `response` member: `null` is an absent response (returns true, `out` empty).
-bool parse_optional_stored_response_info(JsonReader& r, std::optional<StoredResponseInfo>& out);
+bool parse_optional_stored_response_info(core::JsonReader& r, std::optional<StoredResponseInfo>& out);
 
 DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::json& value);
 

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/args.hpp"
-#include "response_display/json_text.hpp"
+#include "core/args.hpp"
+#include "core/json_text.hpp"
 
 namespace kelu::response_display::value_decode {
 
@@ -44,15 +44,15 @@ Error decode_record(const nlohmann::json& value, const std::array<std::string_vi
     }
     return std::nullopt;
   }
-  return app::type_mismatch(value, expected);
+  return core::type_mismatch(value, expected);
 }
 
 // Texts are copied as valid UTF-8: an ill-formed sequence (such as a lone surrogate that reached
 // us encoded) becomes U+FFFD rather than failing or dropping the whole entry.
 inline Error text(const nlohmann::json* v, std::string_view name, std::string& out) {
   if (v == nullptr) return missing_field(name);
-  if (!v->is_string()) return app::type_mismatch(*v, "a string");
-  out = to_valid_utf8(v->get_ref<const std::string&>());
+  if (!v->is_string()) return core::type_mismatch(*v, "a string");
+  out = core::to_valid_utf8(v->get_ref<const std::string&>());
   return std::nullopt;
 }
 
@@ -61,14 +61,14 @@ inline Error optional_text(const nlohmann::json* v, std::optional<std::string>& 
     out.reset();
     return std::nullopt;
   }
-  if (!v->is_string()) return app::type_mismatch(*v, "a string");
-  out = to_valid_utf8(v->get_ref<const std::string&>());
+  if (!v->is_string()) return core::type_mismatch(*v, "a string");
+  out = core::to_valid_utf8(v->get_ref<const std::string&>());
   return std::nullopt;
 }
 
 inline Error boolean(const nlohmann::json* v, std::string_view name, bool& out) {
   if (v == nullptr) return missing_field(name);
-  if (!v->is_boolean()) return app::type_mismatch(*v, "a boolean");
+  if (!v->is_boolean()) return core::type_mismatch(*v, "a boolean");
   out = v->get<bool>();
   return std::nullopt;
 }
@@ -83,7 +83,7 @@ inline Error unsigned_integer(const nlohmann::json* v, std::string_view name, st
   } else if (v->is_number_integer() && v->get<std::int64_t>() >= 0) {
     n = static_cast<std::uint64_t>(v->get<std::int64_t>());
   } else {
-    return app::type_mismatch(*v, expected);
+    return core::type_mismatch(*v, expected);
   }
   if (n > max)
     return "invalid value: integer `" + std::to_string(n) + "`, expected " + std::string(expected);
@@ -93,7 +93,7 @@ inline Error unsigned_integer(const nlohmann::json* v, std::string_view name, st
 
 inline Error number(const nlohmann::json* v, std::string_view name, double& out) {
   if (v == nullptr) return missing_field(name);
-  if (!v->is_number()) return app::type_mismatch(*v, "f64");
+  if (!v->is_number()) return core::type_mismatch(*v, "f64");
   out = v->get<double>();
   return std::nullopt;
 }

@@ -4,7 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "app/build_settings.hpp"
+#include "core/build_settings.hpp"
 
 namespace kelu::shell {
 namespace {
@@ -43,7 +43,7 @@ AppContext build_app_context(const EmbeddedContext& embedded) {
       CapabilityList::parse(nlohmann::json::parse(embedded.capabilities_json)));
 
   const auto& b = a.value("build", nlohmann::json::object());
-  app::BuildSettings s;
+  core::BuildSettings s;
   s.api_base_url = b.value("apiBaseUrl", "");
   s.public_ip_url = b.value("publicIpUrl", "");
   s.proxy_test_url = b.value("proxyTestUrl", "");
@@ -52,7 +52,7 @@ AppContext build_app_context(const EmbeddedContext& embedded) {
     s.update_endpoint = (*e)[0].get<std::string>();
   }
   s.update_pubkey = updater.value("pubkey", "");
-  app::set_build_settings(std::move(s));
+  core::set_build_settings(std::move(s));
   return c;
 }
 

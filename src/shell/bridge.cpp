@@ -4,18 +4,18 @@
 
 #include "app/credential_commands.hpp"
 #include "app/dispatcher.hpp"
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "shell/host.hpp"
 
 namespace kelu::shell {
 
-void Bridge::route(const std::string& cmd, app::Args args, bool trusted_origin,
-                   app::Responder respond) {
+void Bridge::route(const std::string& cmd, core::Args args, bool trusted_origin,
+                   core::Responder respond) {
   const std::string prefix = "plugin:";
   if (cmd.rfind(prefix, 0) == 0) {
     const auto bar = cmd.find('|');
     if (!host_.capabilities().allows(cmd, "main", trusted_origin)) {
-      respond(app::Reply::failure(CapabilityList::refusal_text(cmd)));
+      respond(core::Reply::failure(CapabilityList::refusal_text(cmd)));
       return;
     }
     const std::string plugin = cmd.substr(prefix.size(), bar - prefix.size());
@@ -24,30 +24,30 @@ void Bridge::route(const std::string& cmd, app::Args args, bool trusted_origin,
       if (p->name() != plugin) continue;
       try {
         if (p->handle(call)) return;
-      } catch (const app::ArgError& e) {
-        respond(app::Reply::failure(e.what()));
+      } catch (const core::ArgError& e) {
+        respond(core::Reply::failure(e.what()));
         return;
       } catch (const std::exception& e) {
-        respond(app::Reply::failure(e.what()));
+        respond(core::Reply::failure(e.what()));
         return;
       }
       break;
     }
-    respond(app::Reply::failure("Command " + cmd + " is allowed but not implemented by this shell"));
+    respond(core::Reply::failure("Command " + cmd + " is allowed but not implemented by this shell"));
     return;
   }
   if (!trusted_origin) {
-    respond(app::Reply::failure(CapabilityList::refusal_text(cmd)));
+    respond(core::Reply::failure(CapabilityList::refusal_text(cmd)));
     return;
   }
   if (app::credential_handler(cmd, args, respond)) return;
   if (app::invoke_handler(cmd, std::move(args), respond)) return;
-  respond(app::Reply::failure("Command " + cmd + " not found"));
+  respond(core::Reply::failure("Command " + cmd + " not found"));
 }
 
-void dispatch_to_worker(Bridge& bridge, std::string cmd, app::Args args, bool trusted_origin,
-                        app::Responder respond) {
-  static app::TaskPool workers(4);
+void dispatch_to_worker(Bridge& bridge, std::string cmd, core::Args args, bool trusted_origin,
+                        core::Responder respond) {
+  static core::TaskPool workers(4);
   workers.post([&bridge, cmd = std::move(cmd), args = std::move(args), trusted_origin,
                 respond = std::move(respond)]() mutable {
     bridge.route(cmd, std::move(args), trusted_origin, std::move(respond));

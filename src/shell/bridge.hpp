@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/args.hpp"
-#include "app/reply.hpp"
+#include "core/args.hpp"
+#include "core/reply.hpp"
 #include "shell/plugin.hpp"
 
 namespace kelu::shell {
@@ -17,8 +17,8 @@ class Bridge {
   Bridge(Host& host, PluginList& plugins) : host_(host), plugins_(plugins) {}
 
   // Runs on a bridge worker; `trusted_origin` says the call came from our own page.
-  void route(const std::string& cmd, app::Args args, bool trusted_origin,
-             app::Responder respond);
+  void route(const std::string& cmd, core::Args args, bool trusted_origin,
+             core::Responder respond);
 
  private:
   Host& host_;
@@ -26,8 +26,8 @@ class Bridge {
 };
 
 // Hands the call to a bridge worker so nothing runs on the main thread.
-void dispatch_to_worker(Bridge& bridge, std::string cmd, app::Args args, bool trusted_origin,
-                        app::Responder respond);
+void dispatch_to_worker(Bridge& bridge, std::string cmd, core::Args args, bool trusted_origin,
+                        core::Responder respond);
 
 // The page-side dispatcher installed at document start; `token` ties calls to our main frame.
 std::string bridge_page_script(const std::string& token);

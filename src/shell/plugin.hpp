@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/args.hpp"
-#include "app/reply.hpp"
+#include "core/args.hpp"
+#include "core/reply.hpp"
 
 namespace kelu::shell {
 
@@ -17,8 +17,8 @@ class Host;
 struct PluginCall {
   std::string full_name;  // "plugin:fs|read_text_file"
   std::string command;    // "read_text_file"
-  app::Args args;
-  app::Responder respond;
+  core::Args args;
+  core::Responder respond;
   Host& host;
 };
 

@@ -14,8 +14,12 @@ bool sodium_ready() {
 }
 
 std::string trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -38,7 +42,8 @@ std::vector<std::string> lines_of(std::string_view text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line =
+        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     out.emplace_back(line);
     if (nl == std::string_view::npos) break;
@@ -80,8 +85,10 @@ std::variant<PublicKey, std::string> parse_public_key(std::string_view text) {
     return std::string("the public key is not a minisign key");
   }
   std::vector<unsigned char> raw;
-  if (!base64_decode(key_line, raw) || raw.size() != 42) return std::string("the public key is not a minisign key");
-  if (raw[0] != 'E' || raw[1] != 'd') return std::string("the public key uses an unknown algorithm");
+  if (!base64_decode(key_line, raw) || raw.size() != 42)
+    return std::string("the public key is not a minisign key");
+  if (raw[0] != 'E' || raw[1] != 'd')
+    return std::string("the public key uses an unknown algorithm");
   PublicKey k;
   std::memcpy(k.key_id.data(), raw.data() + 2, 8);
   std::memcpy(k.key.data(), raw.data() + 10, 32);
@@ -91,11 +98,13 @@ std::variant<PublicKey, std::string> parse_public_key(std::string_view text) {
 std::variant<Signature, std::string> parse_signature(std::string_view text) {
   if (!sodium_ready()) return std::string("the signature library cannot start");
   auto lines = lines_of(unwrap(text));
-  if (lines.size() != 4 || !starts_with(lines[0], untrusted_prefix) || !starts_with(lines[2], trusted_prefix)) {
+  if (lines.size() != 4 || !starts_with(lines[0], untrusted_prefix) ||
+      !starts_with(lines[2], trusted_prefix)) {
     return std::string("the signature is not a minisign signature");
   }
   std::vector<unsigned char> raw;
-  if (!base64_decode(lines[1], raw) || raw.size() != 74) return std::string("the signature is not a minisign signature");
+  if (!base64_decode(lines[1], raw) || raw.size() != 74)
+    return std::string("the signature is not a minisign signature");
   Signature s;
   if (raw[0] == 'E' && raw[1] == 'd') {
     s.prehashed = false;
@@ -107,7 +116,8 @@ std::variant<Signature, std::string> parse_signature(std::string_view text) {
   std::memcpy(s.key_id.data(), raw.data() + 2, 8);
   std::memcpy(s.signature.data(), raw.data() + 10, 64);
   s.trusted_comment = lines[2].substr(trusted_prefix.size());
-  if (!base64_decode(lines[3], raw) || raw.size() != 64) return std::string("the signature's trusted comment is not signed");
+  if (!base64_decode(lines[3], raw) || raw.size() != 64)
+    return std::string("the signature's trusted comment is not signed");
   std::memcpy(s.global_signature.data(), raw.data(), 64);
   return s;
 }
@@ -128,7 +138,8 @@ std::string verify(const PublicKey& key, const Signature& sig, std::string_view 
   // The trusted comment is covered by a second signature over the first one and the comment.
   std::vector<unsigned char> global(sig.signature.begin(), sig.signature.end());
   global.insert(global.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
-  if (crypto_sign_verify_detached(sig.global_signature.data(), global.data(), global.size(), key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(sig.global_signature.data(), global.data(), global.size(),
+                                  key.key.data()) != 0) {
     return "the signature's trusted comment was changed";
   }
   return {};
@@ -141,7 +152,8 @@ std::string trusted_comment_value(std::string_view comment, std::string_view nam
     std::size_t end = pos;
     while (end < comment.size() && comment[end] != ' ' && comment[end] != '\t') ++end;
     std::string_view token = comment.substr(pos, end - pos);
-    if (token.size() > name.size() && token.substr(0, name.size()) == name && token[name.size()] == ':') {
+    if (token.size() > name.size() && token.substr(0, name.size()) == name &&
+        token[name.size()] == ':') {
       return std::string(token.substr(name.size() + 1));
     }
     pos = end;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 #include "http/clients.hpp"
 #include "http/engine.hpp"
 #include "http/url.hpp"
@@ -14,7 +14,9 @@
 namespace kelu::update {
 namespace {
 
-std::string status_text(int status) { return "the update server answered HTTP " + std::to_string(status); }
+std::string status_text(int status) {
+  return "the update server answered HTTP " + std::to_string(status);
+}
 
 std::string text_member(const nlohmann::json& j, const char* name) {
   auto it = j.find(name);
@@ -31,7 +33,7 @@ struct PackageJob {
 };
 
 void finish_install(const std::shared_ptr<PackageJob>& job) {
-  app::spawn_blocking([job] {
+  core::spawn_blocking([job] {
     if (std::string why = verify_package(job->settings, job->manifest, job->bytes); !why.empty()) {
       return job->done("Update signature check failed: " + why);
     }
@@ -50,9 +52,11 @@ bool transport_allowed(const std::string& url) {
   return parts->scheme == "http" && http::is_loopback_host(*parts->host);
 }
 
-std::variant<Manifest, std::string> parse_manifest(std::string_view body, std::string_view platform) {
+std::variant<Manifest, std::string> parse_manifest(std::string_view body,
+                                                   std::string_view platform) {
   nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::string("the update manifest is not valid JSON");
+  if (j.is_discarded() || !j.is_object())
+    return std::string("the update manifest is not valid JSON");
   Manifest m;
   m.raw = j;
   m.version = text_member(j, "version");
@@ -60,7 +64,8 @@ std::variant<Manifest, std::string> parse_manifest(std::string_view body, std::s
   m.notes = text_member(j, "notes");
   m.pub_date = text_member(j, "pub_date");
   auto platforms = j.find("platforms");
-  if (platforms == j.end() || !platforms->is_object()) return std::string("the update manifest lists no platforms");
+  if (platforms == j.end() || !platforms->is_object())
+    return std::string("the update manifest lists no platforms");
   auto entry = platforms->find(std::string(platform));
   if (entry == platforms->end() || !entry->is_object()) {
     return "the update manifest has no package for " + std::string(platform);
@@ -68,14 +73,17 @@ std::variant<Manifest, std::string> parse_manifest(std::string_view body, std::s
   m.url = text_member(*entry, "url");
   m.signature = text_member(*entry, "signature");
   if (m.url.empty() || m.signature.empty()) {
-    return "the update manifest's package for " + std::string(platform) + " has no address or signature";
+    return "the update manifest's package for " + std::string(platform) +
+           " has no address or signature";
   }
   if (!transport_allowed(m.url)) return std::string("the update package address must use https");
   return m;
 }
 
 void check_for_update(const UpdateSettings& settings, std::function<void(CheckOutcome)> done) {
-  auto fail = [&done](std::string text) { done(CheckOutcome{std::nullopt, "Update check failed: " + text}); };
+  auto fail = [&done](std::string text) {
+    done(CheckOutcome{std::nullopt, "Update check failed: " + text});
+  };
   if (settings.endpoint.empty()) return fail("this build has no update address");
   if (!transport_allowed(settings.endpoint)) return fail("the update address must use https");
   if (settings.public_key.empty()) return fail("this build has no update signing key");
@@ -84,23 +92,29 @@ void check_for_update(const UpdateSettings& settings, std::function<void(CheckOu
   req.headers = {{"Accept", "application/json"}};
   req.total_timeout_ms = settings.check_timeout_ms;
   req.redirect_allowed = transport_allowed;
-  http::start_transfer(http::direct_client(), std::move(req),
-                       [settings, done = std::move(done)](http::TransferResult r) {
-    auto fail = [&done](std::string text) { done(CheckOutcome{std::nullopt, "Update check failed: " + text}); };
-    using Kind = http::TransferResult::Kind;
-    if (r.kind != Kind::response) return fail("network error: " + (r.error.empty() ? std::string("no answer") : r.error));
-    if (r.head.status < 200 || r.head.status > 299) return fail(status_text(r.head.status));
-    auto parsed = parse_manifest(r.body, settings.platform);
-    if (auto* why = std::get_if<std::string>(&parsed)) return fail(*why);
-    auto& m = std::get<Manifest>(parsed);
-    auto order = compare_versions(m.version, settings.current_version);
-    if (!order) return fail("the update manifest's version \"" + m.version + "\" is not a version");
-    if (*order <= 0) return done(CheckOutcome{});
-    done(CheckOutcome{std::move(m), {}});
-  });
+  http::start_transfer(
+      http::direct_client(), std::move(req),
+      [settings, done = std::move(done)](http::TransferResult r) {
+        auto fail = [&done](std::string text) {
+          done(CheckOutcome{std::nullopt, "Update check failed: " + text});
+        };
+        using Kind = http::TransferResult::Kind;
+        if (r.kind != Kind::response)
+          return fail("network error: " + (r.error.empty() ? std::string("no answer") : r.error));
+        if (r.head.status < 200 || r.head.status > 299) return fail(status_text(r.head.status));
+        auto parsed = parse_manifest(r.body, settings.platform);
+        if (auto* why = std::get_if<std::string>(&parsed)) return fail(*why);
+        auto& m = std::get<Manifest>(parsed);
+        auto order = compare_versions(m.version, settings.current_version);
+        if (!order)
+          return fail("the update manifest's version \"" + m.version + "\" is not a version");
+        if (*order <= 0) return done(CheckOutcome{});
+        done(CheckOutcome{std::move(m), {}});
+      });
 }
 
-std::string verify_package(const UpdateSettings& settings, const Manifest& manifest, std::string_view package) {
+std::string verify_package(const UpdateSettings& settings, const Manifest& manifest,
+                           std::string_view package) {
   auto key = parse_public_key(settings.public_key);
   if (auto* why = std::get_if<std::string>(&key)) return *why;
   auto sig = parse_signature(manifest.signature);
@@ -114,18 +128,21 @@ std::string verify_package(const UpdateSettings& settings, const Manifest& manif
     return "the package is signed for version " + signed_version + ", not " + manifest.version;
   }
   auto order = compare_versions(signed_version, settings.current_version);
-  if (!order || *order <= 0) return "the signed version " + signed_version + " is not newer than the installed one";
+  if (!order || *order <= 0)
+    return "the signed version " + signed_version + " is not newer than the installed one";
   return {};
 }
 
 void download_and_install(const UpdateSettings& settings, const Manifest& manifest,
-                          std::function<void(nlohmann::json)> on_event, std::function<void(std::string)> done) {
+                          std::function<void(nlohmann::json)> on_event,
+                          std::function<void(std::string)> done) {
   auto job = std::make_shared<PackageJob>();
   job->settings = settings;
   job->manifest = manifest;
   job->on_event = std::move(on_event);
   job->done = std::move(done);
-  if (!transport_allowed(manifest.url)) return job->done("Update download failed: the package address must use https");
+  if (!transport_allowed(manifest.url))
+    return job->done("Update download failed: the package address must use https");
 
   http::TransferRequest req;
   req.url = manifest.url;
@@ -161,19 +178,23 @@ void download_and_install(const UpdateSettings& settings, const Manifest& manife
     j->on_event({{"event", "Progress"}, {"data", {{"chunkLength", len}}}});
     return true;
   };
-  http::start_transfer(http::direct_client(), std::move(req), [job](http::TransferResult r) {
-    using Kind = http::TransferResult::Kind;
-    if (!job->early_error.empty()) return job->done(job->early_error);
-    if (r.kind != Kind::response) {
-      return job->done("Update download failed: network error: " + (r.error.empty() ? std::string("stopped") : r.error));
-    }
-    if (job->bytes.empty()) {
-      // An empty body never reaches the sink: still one Started, and nothing to install.
-      return job->done("Update download failed: the package is empty");
-    }
-    job->on_event({{"event", "Finished"}});
-    finish_install(job);
-  }, std::move(sink));
+  http::start_transfer(
+      http::direct_client(), std::move(req),
+      [job](http::TransferResult r) {
+        using Kind = http::TransferResult::Kind;
+        if (!job->early_error.empty()) return job->done(job->early_error);
+        if (r.kind != Kind::response) {
+          return job->done("Update download failed: network error: " +
+                           (r.error.empty() ? std::string("stopped") : r.error));
+        }
+        if (job->bytes.empty()) {
+          // An empty body never reaches the sink: still one Started, and nothing to install.
+          return job->done("Update download failed: the package is empty");
+        }
+        job->on_event({{"event", "Finished"}});
+        finish_install(job);
+      },
+      std::move(sink));
 }
 
 }  // namespace kelu::update

@@ -10,20 +10,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 namespace kelu::update {
 
 struct UpdateSettings {
-  std::string endpoint;         // the manifest address
-  std::string public_key;       // minisign public key (the build setting)
-  std::string current_version;  // the installed version
-  std::string platform;         // manifest key of this platform, e.g. "linux-x86_64"
+  std::string endpoint;          // the manifest address
+  std::string public_key;        // minisign public key (the build setting)
+  std::string current_version;   // the installed version
+  std::string platform;          // manifest key of this platform, e.g. "linux-x86_64"
   std::filesystem::path target;  // the executable to replace; empty: the running one
   long check_timeout_ms = 30000;
   std::uint64_t max_package_bytes = 512ull * 1024 * 1024;
@@ -35,7 +34,8 @@ struct Manifest {
 };
 
 // The manifest of `platform`, or why it cannot be used.
-std::variant<Manifest, std::string> parse_manifest(std::string_view body, std::string_view platform);
+std::variant<Manifest, std::string> parse_manifest(std::string_view body,
+                                                   std::string_view platform);
 
 // https everywhere; plain http only to this machine.
 bool transport_allowed(const std::string& url);
@@ -48,7 +48,8 @@ void check_for_update(const UpdateSettings& settings, std::function<void(CheckOu
 
 // Everything before writing: the signature over `package`, the key id, the trusted comment and
 // that the signed version is the manifest's. Empty when the package may be installed.
-std::string verify_package(const UpdateSettings& settings, const Manifest& manifest, std::string_view package);
+std::string verify_package(const UpdateSettings& settings, const Manifest& manifest,
+                           std::string_view package);
 
 // Events on `on_event`: {"event":"Started","data":{"contentLength":N}} (N omitted when unknown),
 // one {"event":"Progress","data":{"chunkLength":n}} per received chunk, {"event":"Finished"}.

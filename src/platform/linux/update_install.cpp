@@ -11,7 +11,9 @@
 namespace kelu::platform {
 namespace {
 
-std::string os_error(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
+std::string os_error(int e) {
+  return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")";
+}
 
 // Closes the descriptor and removes the temporary file unless it was renamed into place.
 class TempFile {
@@ -54,7 +56,8 @@ std::optional<std::filesystem::path> running_executable() {
   std::string path(buf, static_cast<std::size_t>(n));
   // After an update has replaced the file, the link names the old inode as "(deleted)".
   constexpr std::string_view deleted = " (deleted)";
-  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+  if (path.size() > deleted.size() &&
+      path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
     path.resize(path.size() - deleted.size());
   }
   return std::filesystem::path(path);
@@ -70,20 +73,22 @@ std::string update_platform_key() {
 #endif
 }
 
-std::optional<std::string> install_update_package(const std::string& bytes, const std::filesystem::path& target_in) {
+std::optional<std::string> install_update_package(const std::string& bytes,
+                                                  const std::filesystem::path& target_in) {
   std::filesystem::path target = target_in;
   if (target.empty()) {
     auto self = running_executable();
     if (!self) return std::string("the installed program cannot be found");
     target = *self;
   }
-  struct stat st{};
+  struct stat st {};
   mode_t mode = 0755;
   if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   mode |= S_IRUSR | S_IXUSR;
 
   // Beside the target, so that the rename stays inside one file system.
-  TempFile tmp((target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string());
+  TempFile tmp(
+      (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string());
   if (!tmp.open()) return "cannot write beside " + target.string() + ": " + os_error(errno);
   std::size_t off = 0;
   while (off < bytes.size()) {
@@ -94,7 +99,8 @@ std::optional<std::string> install_update_package(const std::string& bytes, cons
     }
     off += static_cast<std::size_t>(n);
   }
-  if (::fchmod(tmp.fd(), mode) != 0) return "cannot make the new program executable: " + os_error(errno);
+  if (::fchmod(tmp.fd(), mode) != 0)
+    return "cannot make the new program executable: " + os_error(errno);
   if (::fsync(tmp.fd()) != 0) return "cannot write the new program: " + os_error(errno);
   if (tmp.close() != 0) return "cannot write the new program: " + os_error(errno);
   if (::rename(tmp.path().c_str(), target.c_str()) != 0) {

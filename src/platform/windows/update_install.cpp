@@ -4,8 +4,8 @@
 
 #include "platform/update_install.hpp"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <fstream>
 
@@ -21,7 +21,8 @@ std::optional<std::filesystem::path> running_executable() {
 
 std::string update_platform_key() { return "windows-x86_64"; }
 
-std::optional<std::string> install_update_package(const std::string& bytes, const std::filesystem::path&) {
+std::optional<std::string> install_update_package(const std::string& bytes,
+                                                  const std::filesystem::path&) {
   std::error_code ec;
   auto dir = std::filesystem::temp_directory_path(ec);
   if (ec) return "the temporary folder cannot be found: " + ec.message();
@@ -40,7 +41,8 @@ std::optional<std::string> install_update_package(const std::string& bytes, cons
   info.lpFile = file.c_str();
   info.lpParameters = L"/PASSIVE /UPDATE";  // our installer script's passive mode
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) return "cannot start the installer (error " + std::to_string(GetLastError()) + ")";
+  if (!ShellExecuteExW(&info))
+    return "cannot start the installer (error " + std::to_string(GetLastError()) + ")";
   ExitProcess(0);
 }
 

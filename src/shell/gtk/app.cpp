@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "app/channel.hpp"
+#include "core/channel.hpp"
 #include "app/setup.hpp"
 #include "platform/folders.hpp"
 #include "platform/opener.hpp"
-#include "response_display/json_text.hpp"
+#include "core/json_text.hpp"
 #include "shell/app_main.hpp"
 #include "shell/bridge.hpp"
 #include "shell/embedded.hpp"
@@ -99,7 +99,7 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
   // Page strings may hold unpaired surrogates (written as \u escapes); they arrive as U+FFFD
   // instead of making the whole message unreadable.
   nlohmann::json message = nlohmann::json::parse(
-      response_display::replace_lone_surrogate_escapes(text != nullptr ? text : "null"), nullptr,
+      core::replace_lone_surrogate_escapes(text != nullptr ? text : "null"), nullptr,
       false);
   g_free(text);
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
@@ -117,15 +117,15 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
   const auto bytes = message.find("bytes");
   const bool bytes_payload = bytes != message.end() && bytes->is_boolean() && bytes->get<bool>();
   const auto args_member = message.find("args");
-  app::Args args = bytes_payload ? app::Args::from_bytes()
-                   : app::Args::from_json(args_member != message.end() ? *args_member
+  core::Args args = bytes_payload ? core::Args::from_bytes()
+                   : core::Args::from_json(args_member != message.end() ? *args_member
                                                                        : nlohmann::json::object());
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);
   g_object_ref(js);
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  app::Responder respond = [reply, js, answered](app::Reply r) {
+  core::Responder respond = [reply, js, answered](core::Reply r) {
     if (answered->exchange(true)) return;
     std::string json = r.ok ? r.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                             : std::string();
@@ -309,7 +309,7 @@ void create_main_window() {
 
   shell.host->attach(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
   for (auto& p : shell.plugins) p->on_webview_created(*shell.host);
-  app::set_channel_sink([](std::uint64_t id, nlohmann::json message) {
+  core::set_channel_sink([](std::uint64_t id, nlohmann::json message) {
     the_shell->host->deliver(id, message);
   });
 
@@ -377,7 +377,7 @@ int run(int argc, char** argv) {
   gtk_main();
   const int code = shell->host->exit_code();
   // Worker threads may still hold references: leave the shell to the process end.
-  app::set_channel_sink(nullptr);
+  core::set_channel_sink(nullptr);
   (void)shell.release();
   return code;
 }

@@ -33,7 +33,7 @@ class AppPlugin : public Plugin {
     } else {
       return false;
     }
-    call.respond(app::Reply::success(std::move(value)));
+    call.respond(core::Reply::success(std::move(value)));
     return true;
   }
 };
@@ -43,8 +43,8 @@ class ResourcesPlugin : public Plugin {
   std::string_view name() const override { return "resources"; }
   bool handle(PluginCall& call) override {
     if (call.command != "close") return false;
-    resources().close(app::optional_u64(call.args, call.full_name, "rid").value_or(0));
-    call.respond(app::Reply::success());
+    resources().close(core::optional_u64(call.args, call.full_name, "rid").value_or(0));
+    call.respond(core::Reply::success());
     return true;
   }
 };

@@ -10,7 +10,7 @@ namespace kelu::shell {
 namespace {
 
 struct DialogRequest {
-  app::Responder respond;
+  core::Responder respond;
   bool multiple = false;
 };
 
@@ -47,7 +47,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     }
   }
   g_object_unref(dialog);
-  request->respond(app::Reply::success(std::move(result)));
+  request->respond(core::Reply::success(std::move(result)));
 }
 
 class DialogPlugin : public Plugin {
@@ -97,9 +97,9 @@ class DialogPlugin : public Plugin {
 
  private:
   static void show_message(PluginCall& call) {
-    const std::string message = app::required_string(call.args, call.full_name, "message");
-    const std::string title = app::optional_string(call.args, call.full_name, "title").value_or("");
-    const std::string kind = app::optional_string(call.args, call.full_name, "kind").value_or("info");
+    const std::string message = core::required_string(call.args, call.full_name, "message");
+    const std::string title = core::optional_string(call.args, call.full_name, "title").value_or("");
+    const std::string kind = core::optional_string(call.args, call.full_name, "kind").value_or("info");
     Host* host = &call.host;
     Host::run_on_main([host, message, title, kind, respond = call.respond] {
       GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
@@ -108,11 +108,11 @@ class DialogPlugin : public Plugin {
       GtkWidget* dialog = gtk_message_dialog_new(host->window(), GTK_DIALOG_MODAL, type,
                                                  GTK_BUTTONS_OK, "%s", message.c_str());
       if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-      auto* r = new app::Responder(respond);
+      auto* r = new core::Responder(respond);
       g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer data) {
-                         std::unique_ptr<app::Responder> done(static_cast<app::Responder*>(data));
+                         std::unique_ptr<core::Responder> done(static_cast<core::Responder*>(data));
                          gtk_widget_destroy(GTK_WIDGET(d));
-                         (*done)(app::Reply::success(true));
+                         (*done)(core::Reply::success(true));
                        }),
                        r);
       gtk_widget_show(dialog);

@@ -16,32 +16,32 @@ class FsPlugin : public Plugin {
   bool handle(PluginCall& call) override {
     const bool read = call.command == "read_text_file";
     if (!read && call.command != "write_text_file") return false;
-    const std::string path = app::required_string(call.args, call.full_name, "path");
+    const std::string path = core::required_string(call.args, call.full_name, "path");
     std::string contents;
-    if (!read) contents = app::required_string(call.args, call.full_name, "contents");
+    if (!read) contents = core::required_string(call.args, call.full_name, "contents");
     if (!call.host.capabilities().path_allowed(call.full_name, path, call.host.scope_resolver())) {
-      call.respond(app::Reply::failure("forbidden path: " + path));
+      call.respond(core::Reply::failure("forbidden path: " + path));
       return true;
     }
     if (read) {
       std::ifstream in(path, std::ios::binary);
       if (!in) {
-        call.respond(app::Reply::failure("failed to open file at path: " + path));
+        call.respond(core::Reply::failure("failed to open file at path: " + path));
         return true;
       }
       std::ostringstream s;
       s << in.rdbuf();
-      call.respond(app::Reply::success(s.str()));
+      call.respond(core::Reply::success(s.str()));
       return true;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << contents;
     out.close();
     if (!out) {
-      call.respond(app::Reply::failure("failed to write file at path: " + path));
+      call.respond(core::Reply::failure("failed to write file at path: " + path));
       return true;
     }
-    call.respond(app::Reply::success());
+    call.respond(core::Reply::success());
     return true;
   }
 };

@@ -37,9 +37,9 @@ class OpenerPlugin : public Plugin {
   bool handle(PluginCall& call) override {
     const CapabilityList& caps = call.host.capabilities();
     if (call.command == "open_url") {
-      const std::string url = app::required_string(call.args, call.full_name, "url");
+      const std::string url = core::required_string(call.args, call.full_name, "url");
       if (!caps.url_allowed(url)) {
-        call.respond(app::Reply::failure("Not allowed to open url " + url));
+        call.respond(core::Reply::failure("Not allowed to open url " + url));
         return true;
       }
       answer(call, platform::open_url(url));
@@ -47,9 +47,9 @@ class OpenerPlugin : public Plugin {
     }
     if (call.command == "open_path" || call.command == "reveal_item_in_dir") {
       const std::string key = call.command == "open_path" ? "path" : "path";
-      const std::string path = app::required_string(call.args, call.full_name, key);
+      const std::string path = core::required_string(call.args, call.full_name, key);
       if (!caps.path_allowed(call.full_name, path, call.host.scope_resolver())) {
-        call.respond(app::Reply::failure("Not allowed to open path " + path));
+        call.respond(core::Reply::failure("Not allowed to open path " + path));
         return true;
       }
       answer(call, call.command == "open_path" ? platform::open_path(path)
@@ -61,7 +61,7 @@ class OpenerPlugin : public Plugin {
 
  private:
   static void answer(PluginCall& call, const std::string& error) {
-    call.respond(error.empty() ? app::Reply::success() : app::Reply::failure(error));
+    call.respond(error.empty() ? core::Reply::success() : core::Reply::failure(error));
   }
 };
 

@@ -33,17 +33,17 @@ std::optional<fs::path> directory(std::string_view name, const std::string& iden
   return std::nullopt;
 }
 
-std::vector<std::string> string_list(const app::Args& args, std::string_view cmd,
+std::vector<std::string> string_list(const core::Args& args, std::string_view cmd,
                                      std::string_view key) {
-  const nlohmann::json* v = app::find_arg(args, cmd, key);
+  const nlohmann::json* v = core::find_arg(args, cmd, key);
   if (v == nullptr || !v->is_array()) {
-    throw app::ArgError(app::invalid_args_text(
+    throw core::ArgError(core::invalid_args_text(
         cmd, key, v == nullptr ? "command " + std::string(cmd) + " missing required key " + std::string(key)
-                               : app::type_mismatch(*v, "a sequence of strings")));
+                               : core::type_mismatch(*v, "a sequence of strings")));
   }
   std::vector<std::string> out;
   for (const auto& s : *v) {
-    if (!s.is_string()) throw app::ArgError(app::invalid_args_text(cmd, key, app::type_mismatch(s, "a string")));
+    if (!s.is_string()) throw core::ArgError(core::invalid_args_text(cmd, key, core::type_mismatch(s, "a string")));
     out.push_back(s.get<std::string>());
   }
   return out;
@@ -56,16 +56,16 @@ class PathPlugin : public Plugin {
   bool handle(PluginCall& call) override {
     const std::string& c = call.command;
     const std::string& n = call.full_name;
-    auto ok = [&](nlohmann::json v) { call.respond(app::Reply::success(std::move(v))); };
+    auto ok = [&](nlohmann::json v) { call.respond(core::Reply::success(std::move(v))); };
     if (c == "resolve_directory") {
-      const std::string dir = app::required_string(call.args, n, "directory");
+      const std::string dir = core::required_string(call.args, n, "directory");
       auto base = directory(dir, call.host.context().identifier);
       if (!base) {
-        call.respond(app::Reply::failure("unknown path: " + dir));
+        call.respond(core::Reply::failure("unknown path: " + dir));
         return true;
       }
       fs::path p = *base;
-      if (auto sub = app::optional_string(call.args, n, "path")) p /= *sub;
+      if (auto sub = core::optional_string(call.args, n, "path")) p /= *sub;
       ok(p.lexically_normal().string());
       return true;
     }
@@ -82,12 +82,12 @@ class PathPlugin : public Plugin {
       return true;
     }
     if (c == "normalize") {
-      const std::string path = app::required_string(call.args, n, "path");
+      const std::string path = core::required_string(call.args, n, "path");
       ok(path.empty() ? std::string(".") : fs::path(path).lexically_normal().string());
       return true;
     }
     if (c == "dirname" || c == "basename" || c == "extname" || c == "is_absolute") {
-      const fs::path p = app::required_string(call.args, n, "path");
+      const fs::path p = core::required_string(call.args, n, "path");
       if (c == "is_absolute") {
         ok(p.is_absolute());
       } else if (c == "dirname") {
@@ -95,13 +95,13 @@ class PathPlugin : public Plugin {
       } else if (c == "extname") {
         const std::string ext = p.extension().string();
         if (ext.empty()) {
-          call.respond(app::Reply::failure("path has no extension"));
+          call.respond(core::Reply::failure("path has no extension"));
         } else {
           ok(ext.substr(1));
         }
       } else {
         std::string base = p.filename().string();
-        if (auto ext = app::optional_string(call.args, n, "ext");
+        if (auto ext = core::optional_string(call.args, n, "ext");
             ext && base.size() > ext->size() && base.ends_with(*ext)) {
           base.resize(base.size() - ext->size());
         }

@@ -20,8 +20,8 @@ class ProcessPlugin : public Plugin {
 
   bool handle(PluginCall& call) override {
     if (call.command == "exit") {
-      std::uint64_t code = app::optional_u64(call.args, call.full_name, "code").value_or(0);
-      call.respond(app::Reply::success());
+      std::uint64_t code = core::optional_u64(call.args, call.full_name, "code").value_or(0);
+      call.respond(core::Reply::success());
       call.host.quit(static_cast<int>(code & 0xff));
       return true;
     }
@@ -29,7 +29,7 @@ class ProcessPlugin : public Plugin {
       // The path, not the running inode: after a self-update it names the new program.
       auto exe = platform::running_executable();
       if (!exe) {
-        call.respond(app::Reply::failure("Cannot find the program to restart"));
+        call.respond(core::Reply::failure("Cannot find the program to restart"));
         return true;
       }
       std::string self = exe->string();
@@ -39,10 +39,10 @@ class ProcessPlugin : public Plugin {
                          &error)) {
         std::string text = error != nullptr ? error->message : "restart failed";
         if (error != nullptr) g_error_free(error);
-        call.respond(app::Reply::failure(text));
+        call.respond(core::Reply::failure(text));
         return true;
       }
-      call.respond(app::Reply::success());
+      call.respond(core::Reply::success());
       call.host.quit(0);
       return true;
     }

@@ -32,14 +32,14 @@ class ShellPlugin : public Plugin {
 
   bool handle(PluginCall& call) override {
     if (call.command != "open") return false;
-    const std::string path = app::required_string(call.args, call.full_name, "path");
+    const std::string path = core::required_string(call.args, call.full_name, "path");
     static const std::regex allowed(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
     if (!std::regex_search(path, allowed)) {
-      call.respond(app::Reply::failure("Scoped shell IO error: the address is not allowed: " + path));
+      call.respond(core::Reply::failure("Scoped shell IO error: the address is not allowed: " + path));
       return true;
     }
     const std::string error = platform::open_url(path);
-    call.respond(error.empty() ? app::Reply::success() : app::Reply::failure(error));
+    call.respond(error.empty() ? core::Reply::success() : core::Reply::failure(error));
     return true;
   }
 };

@@ -95,7 +95,7 @@ class WindowPlugin : public Plugin {
     const std::string cmd = call.command;
     if (cmd == "close") {
       Host::run_on_main([host] { host->destroy_main_window(); });
-      call.respond(app::Reply::success());
+      call.respond(core::Reply::success());
       return true;
     }
     if (cmd == "internal_toggle_maximize") {
@@ -107,7 +107,7 @@ class WindowPlugin : public Plugin {
           gtk_window_maximize(host->window());
         }
       });
-      call.respond(app::Reply::success());
+      call.respond(core::Reply::success());
       return true;
     }
     std::promise<nlohmann::json> promise;
@@ -118,7 +118,7 @@ class WindowPlugin : public Plugin {
     });
     nlohmann::json value = result.get();
     if (value.is_discarded()) return false;
-    call.respond(app::Reply::success(std::move(value)));
+    call.respond(core::Reply::success(std::move(value)));
     return true;
   }
 };
@@ -128,12 +128,12 @@ class WebviewPlugin : public Plugin {
   std::string_view name() const override { return "webview"; }
   bool handle(PluginCall& call) override {
     if (call.command == "get_all_webviews") {
-      call.respond(app::Reply::success(
+      call.respond(core::Reply::success(
           nlohmann::json::array({{{"label", "main"}, {"windowLabel", "main"}}})));
       return true;
     }
     if (call.command == "internal_toggle_devtools") {
-      call.respond(app::Reply::success());  // developer tools stay off
+      call.respond(core::Reply::success());  // developer tools stay off
       return true;
     }
     return false;

@@ -56,8 +56,8 @@ export class App {
     this.exited = new Promise((r) => driver.once('exit', r));
   }
 
-  cmd(method, path, body) {
-    return request(this.base, method, `/session/${this.session}${path}`, body);
+  cmd(method, path, body, timeoutMs) {
+    return request(this.base, method, `/session/${this.session}${path}`, body, timeoutMs);
   }
 
   /** Runs `body` (a function body) in the page; `arguments` are the extra args. */
@@ -68,6 +68,12 @@ export class App {
   /** Like exec; the page calls the last argument to finish. */
   execAsync(body, ...args) {
     return this.cmd('POST', '/execute/async', { script: body, args });
+  }
+
+  /** execAsync for scripts that may run longer than the default limits. */
+  async execAsyncLong(timeoutMs, body, ...args) {
+    await this.cmd('POST', '/timeouts', { script: timeoutMs });
+    return this.cmd('POST', '/execute/async', { script: body, args }, timeoutMs + 5000);
   }
 
   /** A native command through the page's bridge: {ok, value} or {ok: false, error}. */
@@ -121,7 +127,10 @@ export class App {
     await this.cmd('DELETE', '/actions');
   }
 
-  async waitFor(predicate, { timeout = 10000, interval = 100, message = 'condition' } = {}) {
+  async waitFor(
+    predicate,
+    { timeout = Number(process.env.KELU_E2E_WAIT_MS || 10000), interval = 100, message = 'condition' } = {},
+  ) {
     const end = Date.now() + timeout;
     let last;
     for (;;) {
@@ -227,6 +236,7 @@ export async function launchApp({ env = {}, home = makeHome(), args = [], binary
   const app = new App({ driver, base, session: created.sessionId, home, env, binary });
   await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {
     message: 'the page and its bridge',
+    timeout: 60000,
   });
   return app;
 }

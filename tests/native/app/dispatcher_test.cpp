@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/credential_commands.hpp"
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "http/run.hpp"
 #include "request_log/commands.hpp"
 #include "request_log/request_log.hpp"
 #include "response_display/store.hpp"
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::app {
 namespace {
@@ -32,12 +32,12 @@ using nlohmann::json;
 struct Outcome {
   bool handled = false;
   int answers = 0;
-  std::optional<Reply> reply;
+  std::optional<core::Reply> reply;
 };
 
-Outcome dispatch(std::string_view name, Args args) {
+Outcome dispatch(std::string_view name, core::Args args) {
   auto seen = std::make_shared<Outcome>();
-  seen->handled = invoke_handler(name, std::move(args), [seen](Reply r) {
+  seen->handled = invoke_handler(name, std::move(args), [seen](core::Reply r) {
     ++seen->answers;
     seen->reply = std::move(r);
   });
@@ -45,21 +45,21 @@ Outcome dispatch(std::string_view name, Args args) {
 }
 
 Outcome dispatch(std::string_view name, const json& args) {
-  return dispatch(name, Args::from_json(args));
+  return dispatch(name, core::Args::from_json(args));
 }
 
 // An asynchronous command answers from a task; this waits for that one answer.
 struct Later {
   bool handled = false;
   std::thread::id caller = std::this_thread::get_id();
-  std::future<std::pair<Reply, std::thread::id>> answer;
+  std::future<std::pair<core::Reply, std::thread::id>> answer;
 };
 
 Later dispatch_async(std::string_view name, const json& args) {
-  auto promise = std::make_shared<std::promise<std::pair<Reply, std::thread::id>>>();
+  auto promise = std::make_shared<std::promise<std::pair<core::Reply, std::thread::id>>>();
   Later later;
   later.answer = promise->get_future();
-  later.handled = invoke_handler(name, Args::from_json(args), [promise](Reply r) {
+  later.handled = invoke_handler(name, core::Args::from_json(args), [promise](core::Reply r) {
     promise->set_value({std::move(r), std::this_thread::get_id()});
   });
   return later;
@@ -68,20 +68,20 @@ Later dispatch_async(std::string_view name, const json& args) {
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_log_path().reset_for_test();
-    response_display_store_path().reset_for_test();
+    core::request_log_path().reset_for_test();
+    core::response_display_store_path().reset_for_test();
     log_ = dir_ / "data" / "request_logs.jsonl";
     store_ = dir_ / "data" / "response_display.json";
-    request_log_path().set(log_);
-    response_display_store_path().set(store_);
+    core::request_log_path().set(log_);
+    core::response_display_store_path().set(store_);
     reset_locks();
     request_log::set_request_log_user_cmd(std::nullopt, std::nullopt);
   }
   void TearDown() override {
     reset_locks();
     request_log::set_request_log_user_cmd(std::nullopt, std::nullopt);
-    request_log_path().reset_for_test();
-    response_display_store_path().reset_for_test();
+    core::request_log_path().reset_for_test();
+    core::response_display_store_path().reset_for_test();
   }
   static void reset_locks() {
     http::cancel_registry().mutex.set_poisoned_for_test(false);
@@ -254,7 +254,7 @@ TEST_F(Dispatcher, ArgumentErrorsHaveTheirExactTexts) {
        "set_response_display_cmd missing required key key"},
   };
   for (const ArgCase& c : cases) {
-    const Args args = c.args == bytes ? Args::from_bytes() : Args::from_json(c.args);
+    const core::Args args = c.args == bytes ? core::Args::from_bytes() : core::Args::from_json(c.args);
     const Outcome o = dispatch(c.command, args);
     EXPECT_TRUE(o.handled) << c.command;
     ASSERT_EQ(o.answers, 1) << c.command << " " << c.args.dump();
@@ -278,12 +278,12 @@ TEST_F(Dispatcher, AnArgumentErrorLeavesTheStateAsItWas) {
 
 TEST_F(Dispatcher, CommandsWithoutArgumentsIgnoreABytesPayloadAndExtraMembers) {
   append_log_entries(1);
-  const Outcome load = dispatch("load_response_display_store_cmd", Args::from_bytes());
+  const Outcome load = dispatch("load_response_display_store_cmd", core::Args::from_bytes());
   ASSERT_TRUE(load.reply);
   EXPECT_TRUE(load.reply->ok) << load.reply->error;
   EXPECT_EQ(load.reply->value, json({{"order", json::array()}, {"entries", json::object()}}));
 
-  const Outcome clear = dispatch("clear_request_logs_cmd", Args::from_bytes());
+  const Outcome clear = dispatch("clear_request_logs_cmd", core::Args::from_bytes());
   ASSERT_TRUE(clear.reply);
   EXPECT_TRUE(clear.reply->ok) << clear.reply->error;
   EXPECT_TRUE(clear.reply->value.is_null());
@@ -425,10 +425,10 @@ TEST_F(Dispatcher, DisplayStoreCommandsBeforeSetupAndWithAPoisonedLock) {
     EXPECT_EQ(load.reply->value, empty);
     EXPECT_FALSE(std::filesystem::exists(store_));
   };
-  response_display_store_path().reset_for_test();
+  core::response_display_store_path().reset_for_test();
   check("Response display store path not initialized");
 
-  response_display_store_path().set(store_);
+  core::response_display_store_path().set(store_);
   response_display::response_display_store_lock().set_poisoned_for_test(true);
   check("Response display store lock poisoned");
 }
@@ -438,32 +438,32 @@ TEST_F(Dispatcher, DisplayStoreCommandsBeforeSetupAndWithAPoisonedLock) {
 TEST(CredentialCommands, ArgumentsAreCheckedBeforeTheStoreIsAsked) {
   struct Case {
     std::string command;
-    Args args;
+    core::Args args;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"read_credential_cmd", Args::from_json(json::object()),
+      {"read_credential_cmd", core::Args::from_json(json::object()),
        "invalid args `name` for command `read_credential_cmd`: command read_credential_cmd "
        "missing required key name"},
-      {"read_credential_cmd", Args::from_json({{"name", "someoneElse"}}),
+      {"read_credential_cmd", core::Args::from_json({{"name", "someoneElse"}}),
        "invalid args `name` for command `read_credential_cmd`: unknown credential someoneElse"},
-      {"delete_credential_cmd", Args::from_json({{"name", "MemberSession"}}),
+      {"delete_credential_cmd", core::Args::from_json({{"name", "MemberSession"}}),
        "invalid args `name` for command `delete_credential_cmd`: unknown credential "
        "MemberSession"},
-      {"write_credential_cmd", Args::from_json({{"name", 1}}),
+      {"write_credential_cmd", core::Args::from_json({{"name", 1}}),
        "invalid args `name` for command `write_credential_cmd`: invalid type: integer `1`, "
        "expected a string"},
-      {"write_credential_cmd", Args::from_json({{"name", "memberSession"}}),
+      {"write_credential_cmd", core::Args::from_json({{"name", "memberSession"}}),
        "invalid args `secret` for command `write_credential_cmd`: command write_credential_cmd "
        "missing required key secret"},
-      {"write_credential_cmd", Args::from_bytes(),
+      {"write_credential_cmd", core::Args::from_bytes(),
        "invalid args `name` for command `write_credential_cmd`: command write_credential_cmd "
        "expected a value for key name but the IPC call used a bytes payload"},
   };
   for (const Case& c : cases) {
     int answers = 0;
-    std::optional<Reply> reply;
-    EXPECT_TRUE(credential_handler(c.command, c.args, [&](Reply r) {
+    std::optional<core::Reply> reply;
+    EXPECT_TRUE(credential_handler(c.command, c.args, [&](core::Reply r) {
       ++answers;
       reply = std::move(r);
     })) << c.command;
@@ -473,7 +473,7 @@ TEST(CredentialCommands, ArgumentsAreCheckedBeforeTheStoreIsAsked) {
   }
   for (std::string_view other : {"read_credential", "Read_credential_cmd", "get_request_logs"}) {
     bool answered = false;
-    EXPECT_FALSE(credential_handler(other, Args{}, [&](Reply) { answered = true; })) << other;
+    EXPECT_FALSE(credential_handler(other, core::Args{}, [&](core::Reply) { answered = true; })) << other;
     EXPECT_FALSE(answered);
   }
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/store_paths.hpp"
-#include "scratch.hpp"
+#include "core/store_paths.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::app {
 namespace {
@@ -23,8 +23,8 @@ class StorePaths : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    request_log_path().reset_for_test();
-    response_display_store_path().reset_for_test();
+    core::request_log_path().reset_for_test();
+    core::response_display_store_path().reset_for_test();
   }
 
   // Answers the folder, except on the calls whose (0-based) number is in `failing`.
@@ -62,9 +62,9 @@ TEST_F(StorePaths, EachPathAsksOnItsOwnAndFallsBackOnItsOwn) {
     calls_ = 0;
     setup_store_paths(resolver(app_data, c.failing), temp);
     EXPECT_EQ(calls_, 2);
-    EXPECT_EQ(request_log_path().get(), c.log_in_app_data ? app_data / "request_logs.jsonl"
+    EXPECT_EQ(core::request_log_path().get(), c.log_in_app_data ? app_data / "request_logs.jsonl"
                                                           : temp / "kelu-request_logs.jsonl");
-    EXPECT_EQ(response_display_store_path().get(), c.store_in_app_data
+    EXPECT_EQ(core::response_display_store_path().get(), c.store_in_app_data
                                                        ? app_data / "response_display.json"
                                                        : temp / "kelu-response_display.json");
   }
@@ -77,17 +77,17 @@ TEST_F(StorePaths, TheFirstValueStays) {
   setup_store_paths(resolver(first), dir_ / "tmp");
   setup_store_paths(resolver(dir_ / "second"), dir_ / "tmp2");
   setup_store_paths(resolver(dir_ / "third", {0, 1}), dir_ / "tmp3");
-  EXPECT_EQ(request_log_path().get(), first / "request_logs.jsonl");
-  EXPECT_EQ(response_display_store_path().get(), first / "response_display.json");
+  EXPECT_EQ(core::request_log_path().get(), first / "request_logs.jsonl");
+  EXPECT_EQ(core::response_display_store_path().get(), first / "response_display.json");
 
   // A cell filled before setup keeps its value; the other one is still filled by setup.
   reset();
-  EXPECT_EQ(request_log_path().get(), std::nullopt);
-  EXPECT_TRUE(request_log_path().set(dir_ / "early.jsonl"));
-  EXPECT_FALSE(request_log_path().set(dir_ / "late.jsonl"));
+  EXPECT_EQ(core::request_log_path().get(), std::nullopt);
+  EXPECT_TRUE(core::request_log_path().set(dir_ / "early.jsonl"));
+  EXPECT_FALSE(core::request_log_path().set(dir_ / "late.jsonl"));
   setup_store_paths(resolver(first), dir_ / "tmp");
-  EXPECT_EQ(request_log_path().get(), dir_ / "early.jsonl");
-  EXPECT_EQ(response_display_store_path().get(), first / "response_display.json");
+  EXPECT_EQ(core::request_log_path().get(), dir_ / "early.jsonl");
+  EXPECT_EQ(core::response_display_store_path().get(), first / "response_display.json");
 }
 
 TEST_F(StorePaths, ThePlatformFolderIsTheDataHomeJoinedWithTheIdentifier) {
@@ -121,8 +121,8 @@ TEST_F(StorePaths, WithoutAnyDataFolderBothGoToTheTemporaryFolder) {
   test_support::EnvVar xdg("XDG_DATA_HOME", std::nullopt);
   test_support::EnvVar home("HOME", std::nullopt);
   setup_store_paths(platform_app_data_resolver("com.kelu.desktop"), dir_.path());
-  EXPECT_EQ(request_log_path().get(), dir_ / "kelu-request_logs.jsonl");
-  EXPECT_EQ(response_display_store_path().get(), dir_ / "kelu-response_display.json");
+  EXPECT_EQ(core::request_log_path().get(), dir_ / "kelu-request_logs.jsonl");
+  EXPECT_EQ(core::response_display_store_path().get(), dir_ / "kelu-response_display.json");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 

@@ -9,11 +9,11 @@
 namespace kelu::test {
 namespace {
 
-std::future<app::Reply> invoke(std::string_view name, nlohmann::json args) {
-  auto promise = std::make_shared<std::promise<app::Reply>>();
+std::future<core::Reply> invoke(std::string_view name, nlohmann::json args) {
+  auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  bool taken = app::invoke_handler(name, app::Args::from_json(std::move(args)),
-                                   [promise](app::Reply r) { promise->set_value(std::move(r)); });
+  bool taken = app::invoke_handler(name, core::Args::from_json(std::move(args)),
+                                   [promise](core::Reply r) { promise->set_value(std::move(r)); });
   EXPECT_TRUE(taken) << name;
   return future;
 }
@@ -73,9 +73,9 @@ TEST(Dispatcher, EarlyFailuresAreNeverAnsweredInsideTheDispatch) {
        "Unsupported proxy scheme 'ftp'"},
   };
   for (const auto& c : cases) {
-    auto promise = std::make_shared<std::promise<std::pair<app::Reply, std::thread::id>>>();
+    auto promise = std::make_shared<std::promise<std::pair<core::Reply, std::thread::id>>>();
     auto future = promise->get_future();
-    bool taken = app::invoke_handler("send_http_request", app::Args::from_json(c.args), [promise](app::Reply r) {
+    bool taken = app::invoke_handler("send_http_request", core::Args::from_json(c.args), [promise](core::Reply r) {
       promise->set_value({std::move(r), std::this_thread::get_id()});
     });
     ASSERT_TRUE(taken);

@@ -349,7 +349,7 @@ TEST_F(TimeLimit, CoversTheHeadAndTheBody) {
 
 TEST(Exchange, ManyConcurrentSendsShareTheEngine) {
   TestServer server([](const SeenRequest& req, Conn& c) { c.write(ok_text(req.target)); });
-  std::vector<std::future<app::Reply>> pending;
+  std::vector<std::future<core::Reply>> pending;
   for (int i = 0; i < 200; ++i) pending.push_back(send_async(base_args(server.url("/" + std::to_string(i)))));
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(pending[i].wait_for(std::chrono::seconds(60)), std::future_status::ready);

@@ -22,8 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/args.hpp"
-#include "app/reply.hpp"
+#include "core/args.hpp"
+#include "core/reply.hpp"
 #include "http/commands.hpp"
 
 namespace kelu::test {
@@ -164,20 +164,20 @@ inline const TestCertificates& test_certificates() {
 }
 
 // Sends through the command as the dispatcher does and waits for the one answer.
-inline app::Reply send(const nlohmann::json& args) {
-  auto promise = std::make_shared<std::promise<app::Reply>>();
+inline core::Reply send(const nlohmann::json& args) {
+  auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  http::send_http_request(app::Args::from_json(args), [promise](app::Reply r) { promise->set_value(std::move(r)); });
+  http::send_http_request(core::Args::from_json(args), [promise](core::Reply r) { promise->set_value(std::move(r)); });
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    return app::Reply::failure("test: no answer within 60 s");
+    return core::Reply::failure("test: no answer within 60 s");
   }
   return future.get();
 }
 
-inline std::future<app::Reply> send_async(const nlohmann::json& args) {
-  auto promise = std::make_shared<std::promise<app::Reply>>();
+inline std::future<core::Reply> send_async(const nlohmann::json& args) {
+  auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  http::send_http_request(app::Args::from_json(args), [promise](app::Reply r) { promise->set_value(std::move(r)); });
+  http::send_http_request(core::Args::from_json(args), [promise](core::Reply r) { promise->set_value(std::move(r)); });
   return future;
 }
 

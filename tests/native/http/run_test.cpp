@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/build_settings.hpp"
-#include "app/store_paths.hpp"
+#include "core/build_settings.hpp"
+#include "core/store_paths.hpp"
 #include "http/environment.hpp"
 #include "http/peers.hpp"
 #include "http/run.hpp"
@@ -23,8 +23,8 @@ const std::filesystem::path& log_file() {
   static std::filesystem::path p = [] {
     auto dir = make_temp_dir("log");
     auto file = dir / "request_logs.jsonl";
-    app::request_log_path().set(file);
-    return *app::request_log_path().get();
+    core::request_log_path().set(file);
+    return *core::request_log_path().get();
   }();
   return p;
 }
@@ -79,12 +79,12 @@ class Run : public ::testing::Test {
   void SetUp() override {
     log_file();
     http::reset_client_ip_cache_for_test();
-    saved_ = app::build_settings();
+    saved_ = core::build_settings();
     auto s = saved_;
     s.public_ip_url = ip_server.url("/ip");
-    app::set_build_settings(s);
+    core::set_build_settings(s);
   }
-  void TearDown() override { app::set_build_settings(saved_); }
+  void TearDown() override { core::set_build_settings(saved_); }
 
   std::string ip_answer = "203.0.113.7";
   std::mutex ip_mutex;
@@ -108,10 +108,10 @@ class Run : public ::testing::Test {
     }
     c.write(ok_text("origin"));
   }};
-  app::BuildSettings saved_;
+  core::BuildSettings saved_;
 };
 
-std::future_status wait(std::future<app::Reply>& f) { return f.wait_for(std::chrono::seconds(5)); }
+std::future_status wait(std::future<core::Reply>& f) { return f.wait_for(std::chrono::seconds(5)); }
 
 TEST_F(Run, CancelWhileConnecting) {
   // A server that accepts but never speaks TLS: the send is stuck in its handshake.

@@ -236,16 +236,16 @@ TEST(SendArgs, DecodingErrorsNameTheKey) {
     auto j = base;
     c.change(j);
     try {
-      decode_send_http_request_args(app::Args::from_json(j));
+      decode_send_http_request_args(core::Args::from_json(j));
       ADD_FAILURE() << "accepted: " << j.dump();
-    } catch (const app::ArgError& e) {
+    } catch (const core::ArgError& e) {
       EXPECT_EQ(e.what(), c.text);
     }
   }
   auto j = base;
   j["multipartParts"] = nlohmann::json::array({nlohmann::json::array({"file", "f", nullptr, "/p", nullptr})});
   j["customProxyUrl"] = nullptr;
-  auto a = decode_send_http_request_args(app::Args::from_json(j));
+  auto a = decode_send_http_request_args(core::Args::from_json(j));
   ASSERT_TRUE(a.multipartParts);
   EXPECT_EQ((*a.multipartParts)[0].filePath, "/p");
   EXPECT_FALSE(a.customProxyUrl);

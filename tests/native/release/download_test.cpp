@@ -6,7 +6,7 @@
 #include <future>
 #include <mutex>
 
-#include "app/channel.hpp"
+#include "core/channel.hpp"
 #include "http/peers.hpp"
 #include "http/test_server.hpp"
 #include "release/commands.hpp"
@@ -26,24 +26,24 @@ class Download : public ::testing::Test {
     ::setenv("http_proxy", "http://127.0.0.1:9", 1);
     ::setenv("HTTPS_PROXY", "http://127.0.0.1:9", 1);
     ::setenv("ALL_PROXY", "http://127.0.0.1:9", 1);
-    app::set_channel_sink([this](std::uint64_t channel, json message) {
+    core::set_channel_sink([this](std::uint64_t channel, json message) {
       std::lock_guard lock(mutex_);
       messages_.emplace_back(channel, std::move(message));
     });
   }
   void TearDown() override {
-    app::set_channel_sink(nullptr);
+    core::set_channel_sink(nullptr);
     release::set_download_limits_for_test(release::DownloadLimits{});
     std::filesystem::remove_all(downloads_);
   }
 
-  app::Reply download(const std::string& url, const std::string& dest, std::uint64_t channel = 7) {
-    auto promise = std::make_shared<std::promise<app::Reply>>();
+  core::Reply download(const std::string& url, const std::string& dest, std::uint64_t channel = 7) {
+    auto promise = std::make_shared<std::promise<core::Reply>>();
     auto future = promise->get_future();
     release::download_release(
-        app::Args::from_json({{"url", url}, {"destPath", dest}, {"onProgress", {{"__channel", channel}}}}),
-        [promise](app::Reply r) { promise->set_value(std::move(r)); });
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return app::Reply::failure("timeout");
+        core::Args::from_json({{"url", url}, {"destPath", dest}, {"onProgress", {{"__channel", channel}}}}),
+        [promise](core::Reply r) { promise->set_value(std::move(r)); });
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return core::Reply::failure("timeout");
     return future.get();
   }
   std::vector<json> messages() {
@@ -106,6 +106,16 @@ class Download : public ::testing::Test {
   TestServer other{[](const SeenRequest&, Conn& c) { c.write(ok_text("from the other host")); }};
 };
 
+TEST_F(Download, NeverReplacesAFileTheUserHas) {
+  write_file(downloads_ / "setup.exe", "mine");
+  auto r = download(origin.url("/setup.exe"), "/x/setup.exe");
+  ASSERT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "Save error: setup.exe already exists in the Downloads folder");
+  EXPECT_EQ(read_file(downloads_ / "setup.exe"), "mine");
+  EXPECT_EQ(origin.count(), 0u);  // refused before anything was fetched
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"setup.exe"});
+}
+
 TEST_F(Download, SavesIntoDownloadsWithProgress) {
   auto r = download(origin.url("/setup.exe"), "/elsewhere/entirely/Kelu Setup 1.2.exe");
   ASSERT_TRUE(r.ok) << r.error;
@@ -148,7 +158,6 @@ TEST_F(Download, ChunkedAndEmptyBodies) {
     std::lock_guard lock(mutex_);
     messages_.clear();
   }
-  write_file(downloads_ / "e.exe", "old content that must go");
   auto empty = download(origin.url("/empty.exe"), "e.exe");
   ASSERT_TRUE(empty.ok) << empty.error;
   EXPECT_EQ(empty.value, 0);
@@ -226,10 +235,10 @@ TEST_F(Download, FileNamesAreCleaned) {
 }
 
 TEST_F(Download, ArgumentErrorsSendNothing) {
-  auto promise = std::make_shared<std::promise<app::Reply>>();
+  auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  release::download_release(app::Args::from_json({{"url", origin.url("/setup.exe")}, {"destPath", "x.exe"}}),
-                            [promise](app::Reply r) { promise->set_value(std::move(r)); });
+  release::download_release(core::Args::from_json({{"url", origin.url("/setup.exe")}, {"destPath", "x.exe"}}),
+                            [promise](core::Reply r) { promise->set_value(std::move(r)); });
   auto r = future.get();
   EXPECT_EQ(r.error,
             "invalid args `onProgress` for command `download_release`: command download_release missing required key "
@@ -239,7 +248,7 @@ TEST_F(Download, ArgumentErrorsSendNothing) {
 }
 
 TEST_F(Download, AGoneChannelDoesNotStopTheDownload) {
-  app::set_channel_sink([](std::uint64_t, json) { throw std::runtime_error("page gone"); });
+  core::set_channel_sink([](std::uint64_t, json) { throw std::runtime_error("page gone"); });
   auto r = download(origin.url("/setup.exe"), "setup.exe");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(read_file(downloads_ / "setup.exe"), "MZ-installer");

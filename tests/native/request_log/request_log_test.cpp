@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "request_log/commands.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/request_log.hpp"
@@ -25,14 +25,14 @@ class RequestLog : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.path() / "data" / "nested" / "request_logs.jsonl";
-    app::request_log_path().reset_for_test();
-    app::request_log_path().set(path_);
+    core::request_log_path().reset_for_test();
+    core::request_log_path().set(path_);
     request_log_user_lock().set_poisoned_for_test(false);
     set_request_log_user_cmd(std::nullopt, std::nullopt);
     set_utc_clock_for_test(nullptr);
   }
   void TearDown() override {
-    app::request_log_path().reset_for_test();
+    core::request_log_path().reset_for_test();
     request_log_user_lock().set_poisoned_for_test(false);
     set_request_log_user_cmd(std::nullopt, std::nullopt);
     set_utc_clock_for_test(nullptr);
@@ -111,7 +111,7 @@ TEST_F(RequestLog, ReplyEntriesCarryEveryMember) {
 TEST_F(RequestLog, NoFileAndUnsetPath) {
   EXPECT_EQ(get_request_logs(100), json::array());
   EXPECT_EQ(clear_request_logs_cmd(), std::nullopt);
-  app::request_log_path().reset_for_test();
+  core::request_log_path().reset_for_test();
   append_request_log(entry("x"));
   EXPECT_EQ(get_request_logs(100), json::array());
   EXPECT_EQ(clear_request_logs_cmd(), std::nullopt);

@@ -54,7 +54,7 @@ TEST(DisplayRecordsCodec, StoreRoundTrips) {
   store.day = "2026-12-14";
   store.order = {"a", "b", "a", ""};
   ResponseDisplayEntry with_response;
-  JsonReader r(response_text);
+  core::JsonReader r(response_text);
   with_response.response = parse_stored_response_info(r);
   ASSERT_TRUE(with_response.response);
   store.entries["a"] = with_response;
@@ -219,28 +219,6 @@ TEST(DisplayRecordsValues, RepliesCarryAllMembers) {
   snapshot.entries["k"] = entry;
   EXPECT_EQ(display_store_snapshot_to_value(snapshot),
             nlohmann::json::parse(display_store_snapshot_to_json(snapshot)));
-}
-
-TEST(LoneSurrogateEscapes, AreReplacedAndEverythingElseKept) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"({"a":"x\ud800y"})", R"({"a":"x\ufffdy"})"},
-      {R"({"a":"\udc00"})", R"({"a":"\ufffd"})"},
-      {R"({"a":"\uD83D\uDE00"})", R"({"a":"\uD83D\uDE00"})"},
-      {R"({"a":"\ud83d\u0041"})", R"({"a":"\ufffd\u0041"})"},
-      {R"({"a":"\\ud800"})", R"({"a":"\\ud800"})"},
-      {R"({"a":"\\\ud800"})", R"({"a":"\\\ufffd"})"},
-      {R"({"a":"\ud800)", R"({"a":"\ufffd)"},
-      {R"({"a":"plain \n"})", R"({"a":"plain \n"})"},
-  };
-  for (const auto& [in, out] : cases) {
-    EXPECT_EQ(replace_lone_surrogate_escapes(in), out) << in;
-  }
-  // The result parses, with the character replaced.
-  const nlohmann::json parsed =
-      nlohmann::json::parse(replace_lone_surrogate_escapes(R"({"body":"a\ud800b"})"));
-  EXPECT_EQ(parsed["body"],
-            "a\xEF\xBF\xBD"
-            "b");
 }
 
 }  // namespace

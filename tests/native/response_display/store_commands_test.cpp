@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 #include "response_display/commands.hpp"
-#include "response_display/json_text.hpp"
+#include "core/json_text.hpp"
 #include "response_display/store.hpp"
 #include "support/temp_dir.hpp"
 
@@ -31,20 +31,20 @@ class DisplayStoreCommands : public ::testing::Test {
     now_ = day_one;
     set_store_clock_for_test([this] { return now_; });
     path_ = dir_.path() / "data" / "response_display.json";
-    app::response_display_store_path().reset_for_test();
-    app::response_display_store_path().set(path_);
+    core::response_display_store_path().reset_for_test();
+    core::response_display_store_path().set(path_);
     response_display_store_lock().set_poisoned_for_test(false);
   }
   void TearDown() override {
     set_store_clock_for_test(nullptr);
-    app::response_display_store_path().reset_for_test();
+    core::response_display_store_path().reset_for_test();
     response_display_store_lock().set_poisoned_for_test(false);
     ::unsetenv("TZ");
     ::tzset();
   }
 
-  static app::Args set_args(const std::string& key, const json& entry) {
-    return app::Args::from_json({{"key", key}, {"entry", entry}});
+  static core::Args set_args(const std::string& key, const json& entry) {
+    return core::Args::from_json({{"key", key}, {"entry", entry}});
   }
   static json error_entry(const std::string& message) {
     return {{"errorMessage", message}, {"cancelled", false}};
@@ -62,7 +62,7 @@ class DisplayStoreCommands : public ::testing::Test {
             {"cancelled", false}};
   }
   void set(const std::string& key, const json& entry) {
-    const app::Reply reply = set_response_display_cmd(set_args(key, entry));
+    const core::Reply reply = set_response_display_cmd(set_args(key, entry));
     ASSERT_TRUE(reply.ok) << reply.error;
     EXPECT_TRUE(reply.value.is_null());
   }
@@ -83,8 +83,8 @@ class DisplayStoreCommands : public ::testing::Test {
 const json empty_snapshot = {{"order", json::array()}, {"entries", json::object()}};
 
 TEST_F(DisplayStoreCommands, PathUnsetAnswersWithoutTouchingAnything) {
-  app::response_display_store_path().reset_for_test();
-  const app::Reply reply = set_response_display_cmd(set_args("k", error_entry("x")));
+  core::response_display_store_path().reset_for_test();
+  const core::Reply reply = set_response_display_cmd(set_args("k", error_entry("x")));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "Response display store path not initialized");
   EXPECT_EQ(touch_response_display_cmd("k"), "Response display store path not initialized");
@@ -98,7 +98,7 @@ TEST_F(DisplayStoreCommands, PoisonedLockAnswersWithoutTouchingTheFile) {
   test_support::age_file(path_);
   const std::optional<std::string> before = test_support::read_file(path_);
   response_display_store_lock().set_poisoned_for_test(true);
-  const app::Reply reply = set_response_display_cmd(set_args("k2", error_entry("y")));
+  const core::Reply reply = set_response_display_cmd(set_args("k2", error_entry("y")));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.error, "Response display store lock poisoned");
   EXPECT_EQ(touch_response_display_cmd("k"), "Response display store lock poisoned");
@@ -127,7 +127,7 @@ TEST_F(DisplayStoreCommands, AFailureWhileHoldingTheLockPoisonsItForGood) {
 }
 
 TEST_F(DisplayStoreCommands, ArgumentErrorsComeBeforeThePathAndLeaveTheFile) {
-  app::response_display_store_path().reset_for_test();
+  core::response_display_store_path().reset_for_test();
   struct Case {
     json args;
     std::string error;
@@ -149,11 +149,11 @@ TEST_F(DisplayStoreCommands, ArgumentErrorsComeBeforeThePathAndLeaveTheFile) {
        "\"text\", expected struct ResponseDisplayEntry"},
   };
   for (const Case& c : cases) {
-    const app::Reply reply = set_response_display_cmd(app::Args::from_json(c.args));
+    const core::Reply reply = set_response_display_cmd(core::Args::from_json(c.args));
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, c.error) << c.args.dump();
   }
-  const app::Reply bytes = set_response_display_cmd(app::Args::from_bytes());
+  const core::Reply bytes = set_response_display_cmd(core::Args::from_bytes());
   EXPECT_EQ(bytes.error,
             "invalid args `key` for command `set_response_display_cmd`: command "
             "set_response_display_cmd expected a value for key key but the IPC call used a bytes "
@@ -233,7 +233,7 @@ TEST_F(DisplayStoreCommands, LongBodiesAreCutOnCharacterBoundaries) {
     const std::string stored = get_response_display_cmd("k")["response"]["body"].get<std::string>();
     EXPECT_EQ(stored.size(), c.stored.size());
     EXPECT_TRUE(stored == c.stored);
-    EXPECT_TRUE(is_valid_utf8(stored));
+    EXPECT_TRUE(core::is_valid_utf8(stored));
     // sizeBytes is what the sender counted, never recomputed.
     EXPECT_EQ(get_response_display_cmd("k")["response"]["sizeBytes"], c.body.size());
   }
@@ -386,8 +386,8 @@ TEST_F(DisplayStoreCommands, ABodyWithALoneSurrogateIsStoredWithTheCharacterRepl
   const std::string message =
       R"({"key":"k","entry":{"response":{"status":200,"statusText":"OK","ok":true,"timeMs":1,)"
       R"("sizeBytes":3,"headers":{},"body":"a\ud800b","contentType":"text/plain"},"cancelled":false}})";
-  const json args = json::parse(replace_lone_surrogate_escapes(message));
-  const app::Reply reply = set_response_display_cmd(app::Args::from_json(args));
+  const json args = json::parse(core::replace_lone_surrogate_escapes(message));
+  const core::Reply reply = set_response_display_cmd(core::Args::from_json(args));
   ASSERT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(get_response_display_cmd("k")["response"]["body"],
             "a\xEF\xBF\xBD"
@@ -397,7 +397,7 @@ TEST_F(DisplayStoreCommands, ABodyWithALoneSurrogateIsStoredWithTheCharacterRepl
   json entry = response_entry("x");
   entry["response"]["body"] = std::string("c\xED\xA0\x80");
   set("k2", entry);
-  EXPECT_TRUE(is_valid_utf8(on_disk().entries.at("k2").response->body));
+  EXPECT_TRUE(core::is_valid_utf8(on_disk().entries.at("k2").response->body));
 }
 
 TEST(DisplayStoreDay, LocalDateFollowsTheZoneOfTheMoment) {

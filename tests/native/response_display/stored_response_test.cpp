@@ -32,7 +32,7 @@ std::string write(const StoredResponseInfo& info) {
 }
 
 std::optional<StoredResponseInfo> read_text(const std::string& text) {
-  JsonReader r(text);
+  core::JsonReader r(text);
   std::optional<StoredResponseInfo> info = parse_stored_response_info(r);
   if (info && !r.at_end()) return std::nullopt;
   return info;
@@ -73,15 +73,15 @@ TEST(StoredResponseWriter, EmptyHeadersAndNonFiniteTime) {
 
 TEST(StoredResponseWriter, HeaderFieldContinuesAnObjectOfTheCaller) {
   std::string out;
-  JsonObjectWriter o(out);
-  append_json_u64(o.member("status"), 204);
+  core::JsonObjectWriter o(out);
+  core::append_json_u64(o.member("status"), 204);
   serialize_headers_field(o,
                           std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"a", "2"}});
   o.finish();
   EXPECT_EQ(out, R"({"status":204,"headers":{"A":"1","a":"2"}})");
 
   std::string alone;
-  JsonObjectWriter first(alone);
+  core::JsonObjectWriter first(alone);
   serialize_headers_field(first, HeaderMap{});
   first.finish();
   EXPECT_EQ(alone, R"({"headers":{}})");
@@ -254,11 +254,11 @@ TEST(StoredResponseTextReader, OkStaysAsGiven) {
 }
 
 TEST(StoredResponseTextReader, OptionalResponseReadsNullAsAbsent) {
-  JsonReader r(" null");
+  core::JsonReader r(" null");
   std::optional<StoredResponseInfo> out = sample();
   EXPECT_TRUE(parse_optional_stored_response_info(r, out));
   EXPECT_FALSE(out);
-  JsonReader bad("nul");
+  core::JsonReader bad("nul");
   EXPECT_FALSE(parse_optional_stored_response_info(bad, out));
 }
 

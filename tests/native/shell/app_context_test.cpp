@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/build_settings.hpp"
-#include "app/scratch.hpp"
+#include "core/build_settings.hpp"
+#include "support/scratch.hpp"
 #include "context_fixture.hpp"
 #include "shell/app_main.hpp"
 
@@ -79,7 +79,7 @@ TEST(AppContext, TheEmbeddedConfiguration) {
   ASSERT_TRUE(c.capabilities);
   EXPECT_EQ(c.capabilities->command_count(), 108u);
   EXPECT_EQ(c.app_config.at("/plugins/updater/windows/installMode"_json_pointer), "passive");
-  EXPECT_FALSE(app::build_settings().update_endpoint.empty());
+  EXPECT_FALSE(core::build_settings().update_endpoint.empty());
 }
 
 TEST(AppContext, BuiltOnceOnAThreadWithAnEightMebibyteStack) {

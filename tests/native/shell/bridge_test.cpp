@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scratch.hpp"
-#include "app/store_paths.hpp"
+#include "support/scratch.hpp"
+#include "core/store_paths.hpp"
 #include "context_fixture.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
@@ -41,8 +41,8 @@ class BridgeCalls : public ::testing::Test {
     set("XDG_DESKTOP_DIR", dir_ / "desktop");
     set("TMPDIR", dir_ / "tmp");
     set("XDG_DATA_HOME", dir_ / "data");
-    app::request_log_path().reset_for_test();
-    app::response_display_store_path().reset_for_test();
+    core::request_log_path().reset_for_test();
+    core::response_display_store_path().reset_for_test();
     plugins_ = registered_plugins();
     for (auto& p : builtin_plugins()) plugins_.push_back(std::move(p));
     host_ = std::make_unique<Host>(test_support::shared_context());
@@ -54,10 +54,10 @@ class BridgeCalls : public ::testing::Test {
     env_.clear();
   }
 
-  app::Reply call(const std::string& cmd, const json& args, bool trusted = true) {
+  core::Reply call(const std::string& cmd, const json& args, bool trusted = true) {
     int answers = 0;
-    app::Reply reply = app::Reply::failure("no answer");
-    bridge_->route(cmd, app::Args::from_json(args), trusted, [&](app::Reply r) {
+    core::Reply reply = core::Reply::failure("no answer");
+    bridge_->route(cmd, core::Args::from_json(args), trusted, [&](core::Reply r) {
       ++answers;
       reply = std::move(r);
     });
@@ -114,7 +114,7 @@ TEST_F(BridgeCalls, TheListDecidesBeforeAnyPlugin) {
       {"nothing", true, "Command nothing not found"},
   };
   for (const Case& c : cases) {
-    const app::Reply r = call(c.cmd, json::object(), c.trusted);
+    const core::Reply r = call(c.cmd, json::object(), c.trusted);
     EXPECT_FALSE(r.ok) << c.cmd;
     EXPECT_EQ(r.error, c.error);
   }
@@ -125,12 +125,12 @@ TEST_F(BridgeCalls, AllowedCommandsAnswer) {
   EXPECT_EQ(call("plugin:app|name", json::object()).value, "kelu");
   EXPECT_EQ(call("plugin:app|identifier", json::object()).value, "com.kelu.desktop");
   // The program's own commands need no grant.
-  const app::Reply logs = call("get_request_logs", json::object());
+  const core::Reply logs = call("get_request_logs", json::object());
   EXPECT_TRUE(logs.ok) << logs.error;
   EXPECT_EQ(logs.value, json::array());
   // Allowed but not part of this shell: a clear text that names the command.
   for (const std::string cmd : {"plugin:tray|new", "plugin:menu|popup", "plugin:updater|install"}) {
-    const app::Reply r = call(cmd, json::object());
+    const core::Reply r = call(cmd, json::object());
     EXPECT_FALSE(r.ok) << cmd;
     EXPECT_NE(r.error.find(cmd), std::string::npos) << r.error;
   }
@@ -160,7 +160,7 @@ TEST_F(BridgeCalls, TextFilesStayInsideTheirScopes) {
   kelu::test_support::write_file(temp_file, "from temp");
 
   // The temporary folder: read yes, write no.
-  app::Reply r = call("plugin:fs|read_text_file", {{"path", temp_file.string()}});
+  core::Reply r = call("plugin:fs|read_text_file", {{"path", temp_file.string()}});
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.value, "from temp");
   r = call("plugin:fs|write_text_file", {{"path", temp_file.string()}, {"contents", "changed"}});
@@ -204,19 +204,19 @@ TEST_F(BridgeCalls, TextFilesStayInsideTheirScopes) {
 
 TEST_F(BridgeCalls, TheOpenerRefusesOtherSchemesAndOutsidePaths) {
   for (const std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "javascript:void(0)"}) {
-    const app::Reply r = call("plugin:opener|open_url", {{"url", url}});
+    const core::Reply r = call("plugin:opener|open_url", {{"url", url}});
     EXPECT_FALSE(r.ok) << url;
     EXPECT_EQ(r.error, "Not allowed to open url " + url);
   }
   const fs::path outside = dir_ / "outside" / "tool.sh";
   kelu::test_support::write_file(outside, "#!/bin/sh\n");
   for (const std::string cmd : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir"}) {
-    const app::Reply r = call(cmd, {{"path", outside.string()}});
+    const core::Reply r = call(cmd, {{"path", outside.string()}});
     EXPECT_FALSE(r.ok) << cmd;
     EXPECT_EQ(r.error, "Not allowed to open path " + outside.string());
   }
   // The shell plug-in's own address rule.
-  const app::Reply shell = call("plugin:shell|open", {{"path", "file:///etc/passwd"}});
+  const core::Reply shell = call("plugin:shell|open", {{"path", "file:///etc/passwd"}});
   EXPECT_FALSE(shell.ok);
   EXPECT_EQ(shell.error, "Scoped shell IO error: the address is not allowed: file:///etc/passwd");
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scratch.hpp"
+#include "support/scratch.hpp"
 #include "context_fixture.hpp"
 
 namespace kelu::shell {

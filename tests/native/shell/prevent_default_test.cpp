@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scratch.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::shell {
 namespace {

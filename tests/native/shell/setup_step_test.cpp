@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/scratch.hpp"
-#include "app/store_paths.hpp"
+#include "support/scratch.hpp"
+#include "core/store_paths.hpp"
 #include "context_fixture.hpp"
 #include "shell/app_main.hpp"
 #include "shell/host.hpp"
@@ -24,8 +24,8 @@ class SetupStep : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    app::request_log_path().reset_for_test();
-    app::response_display_store_path().reset_for_test();
+    core::request_log_path().reset_for_test();
+    core::response_display_store_path().reset_for_test();
   }
   kelu::test_support::ScratchDir dir_;
 };
@@ -37,15 +37,15 @@ TEST_F(SetupStep, StoresLieInTheDataFolderNamedAfterTheIdentifier) {
   ASSERT_EQ(host.window(), nullptr);  // no window yet: only the paths are fixed
   setup_app(host);
   const fs::path folder = dir_ / "data" / "com.kelu.desktop";
-  EXPECT_EQ(app::request_log_path().get(), folder / "request_logs.jsonl");
-  EXPECT_EQ(app::response_display_store_path().get(), folder / "response_display.json");
+  EXPECT_EQ(core::request_log_path().get(), folder / "request_logs.jsonl");
+  EXPECT_EQ(core::response_display_store_path().get(), folder / "response_display.json");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 
   // A second run, even with another environment, keeps the first values.
   EnvVar other("XDG_DATA_HOME", (dir_ / "elsewhere").string());
   setup_app(host);
-  EXPECT_EQ(app::request_log_path().get(), folder / "request_logs.jsonl");
-  EXPECT_EQ(app::response_display_store_path().get(), folder / "response_display.json");
+  EXPECT_EQ(core::request_log_path().get(), folder / "request_logs.jsonl");
+  EXPECT_EQ(core::response_display_store_path().get(), folder / "response_display.json");
 }
 
 TEST_F(SetupStep, WithoutADataFolderTheTemporaryFolderWithPrefixedNames) {
@@ -54,8 +54,8 @@ TEST_F(SetupStep, WithoutADataFolderTheTemporaryFolderWithPrefixedNames) {
   EnvVar temp("TMPDIR", dir_.path().string());
   Host host(test_support::shared_context());
   setup_app(host);
-  EXPECT_EQ(app::request_log_path().get(), dir_ / "kelu-request_logs.jsonl");
-  EXPECT_EQ(app::response_display_store_path().get(), dir_ / "kelu-response_display.json");
+  EXPECT_EQ(core::request_log_path().get(), dir_ / "kelu-request_logs.jsonl");
+  EXPECT_EQ(core::response_display_store_path().get(), dir_ / "kelu-response_display.json");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 

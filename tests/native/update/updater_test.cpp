@@ -1,6 +1,8 @@
 // The signed self-update against keys and signatures made by the minisign tool: valid packages
 // (prehashed and legacy) replace the executable; every refusal writes nothing and says why.
 
+#include "update/updater.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -11,7 +13,6 @@
 #include "http/peers.hpp"
 #include "http/test_server.hpp"
 #include "update/minisign.hpp"
-#include "update/updater.hpp"
 #include "update/version.hpp"
 
 namespace kelu::test {
@@ -31,8 +32,8 @@ std::string run(const std::string& cmd) {
 
 std::string b64(std::string_view raw) {
   std::string out(sodium_base64_encoded_len(raw.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(raw.data()),
+                    raw.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);
   return out;
 }
@@ -40,8 +41,8 @@ std::string b64(std::string_view raw) {
 std::string unb64(std::string_view text) {
   std::string out(text.size(), '\0');
   std::size_t len = 0;
-  sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr, &len,
-                    nullptr, sodium_base64_VARIANT_ORIGINAL);
+  sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                    text.size(), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL);
   out.resize(len);
   return out;
 }
@@ -80,14 +81,16 @@ const Material& material() {
     t.dir = make_temp_dir("update-keys");
     std::string d = t.dir.string();
     write_file(t.dir / "pkg", t.package);
-    auto sign = [&](const std::string& key, const std::string& out, const std::string& comment, bool legacy) {
-      std::string e = run("cd " + d + " && minisign -S " + (legacy ? "-l " : "") + "-s " + key + " -m pkg -x " + out +
-                          " -t '" + comment + "'");
+    auto sign = [&](const std::string& key, const std::string& out, const std::string& comment,
+                    bool legacy) {
+      std::string e = run("cd " + d + " && minisign -S " + (legacy ? "-l " : "") + "-s " + key +
+                          " -m pkg -x " + out + " -t '" + comment + "'");
       if (!e.empty()) t.setup_error += e;
       return read_file(t.dir / out);
     };
     for (const char* k : {"a", "b"}) {
-      std::string e = run("cd " + d + " && minisign -G -W -p " + std::string(k) + ".pub -s " + k + ".key");
+      std::string e =
+          run("cd " + d + " && minisign -G -W -p " + std::string(k) + ".pub -s " + k + ".key");
       if (!e.empty()) t.setup_error += e;
     }
     t.pubkey_a = b64(read_file(t.dir / "a.pub"));
@@ -98,6 +101,11 @@ const Material& material() {
     t.sig_no_version = sign("a.key", "nover.minisig", "timestamp:1 file:kelu", false);
     return t;
   }();
+  static const bool cleanup = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(material().dir, ignored);
+  }) == 0;
+  (void)cleanup;
   return m;
 }
 
@@ -133,13 +141,15 @@ class Updater : public ::testing::Test {
     return s;
   }
 
-  void publish(const std::string& version, const std::string& signature, std::string package_path = "/pkg") {
-    json m = {{"version", version},
-              {"notes", "Faster sends."},
-              {"pub_date", "2026-12-01T10:00:00Z"},
-              {"platforms",
-               {{"linux-x86_64", {{"url", server_.url(package_path)}, {"signature", b64(signature)}}},
-                {"windows-x86_64", {{"url", "https://example.invalid/setup.exe"}, {"signature", "x"}}}}}};
+  void publish(const std::string& version, const std::string& signature,
+               std::string package_path = "/pkg") {
+    json m = {
+        {"version", version},
+        {"notes", "Faster sends."},
+        {"pub_date", "2026-12-01T10:00:00Z"},
+        {"platforms",
+         {{"linux-x86_64", {{"url", server_.url(package_path)}, {"signature", b64(signature)}}},
+          {"windows-x86_64", {{"url", "https://example.invalid/setup.exe"}, {"signature", "x"}}}}}};
     std::lock_guard lock(mutex_);
     manifest_ = m.dump();
   }
@@ -147,8 +157,10 @@ class Updater : public ::testing::Test {
   update::CheckOutcome check() {
     std::promise<update::CheckOutcome> p;
     auto f = p.get_future();
-    update::check_for_update(settings(), [&p](update::CheckOutcome o) { p.set_value(std::move(o)); });
-    if (f.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {std::nullopt, "test: no answer"};
+    update::check_for_update(settings(),
+                             [&p](update::CheckOutcome o) { p.set_value(std::move(o)); });
+    if (f.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+      return {std::nullopt, "test: no answer"};
     return f.get();
   }
 
@@ -172,7 +184,8 @@ class Updater : public ::testing::Test {
 
   std::vector<std::string> folder() {
     std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(dir_))
+      out.push_back(e.path().filename().string());
     return out;
   }
 
@@ -192,8 +205,8 @@ class Updater : public ::testing::Test {
       status = manifest_status_;
     }
     if (req.target == "/latest.json") {
-      c.write(http_response(status, status == 200 ? "OK" : "Not Found", {{"Content-Type", "application/json"}},
-                            manifest));
+      c.write(http_response(status, status == 200 ? "OK" : "Not Found",
+                            {{"Content-Type", "application/json"}}, manifest));
     } else if (req.target == "/pkg") {
       // In pieces, so that the download reports more than one chunk.
       c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n");
@@ -221,14 +234,15 @@ TEST_F(Updater, ValidSignaturesInstallThePackage) {
     EXPECT_EQ(c.update->pub_date, "2026-12-01T10:00:00Z");
     ASSERT_EQ(check_and_install(), "");
     EXPECT_EQ(read_file(target_), material().package);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(target_.c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ(folder(), std::vector<std::string>{"kelu"});  // no temporary file left behind
 
     // Started with the length, one Progress per chunk adding up to the package, then Finished.
     ASSERT_GE(events_.size(), 4u);
-    EXPECT_EQ(events_.front(), (json{{"event", "Started"}, {"data", {{"contentLength", material().package.size()}}}}));
+    EXPECT_EQ(events_.front(), (json{{"event", "Started"},
+                                     {"data", {{"contentLength", material().package.size()}}}}));
     EXPECT_EQ(events_.back(), (json{{"event", "Finished"}}));
     std::uint64_t sum = 0;
     for (std::size_t i = 1; i + 1 < events_.size(); ++i) {
@@ -254,9 +268,12 @@ TEST_F(Updater, RefusedPackagesLeaveTheProgramUntouched) {
   };
   const std::string refused = "Update signature check failed: ";
   std::vector<Case> cases = {
-      {"flipped byte", m.sig_prehashed, flipped, refused + "the package does not match its signature"},
-      {"flipped byte, legacy", m.sig_legacy, flipped, refused + "the package does not match its signature"},
-      {"another key", m.sig_other_key, m.package, refused + "the package was signed with another key"},
+      {"flipped byte", m.sig_prehashed, flipped,
+       refused + "the package does not match its signature"},
+      {"flipped byte, legacy", m.sig_legacy, flipped,
+       refused + "the package does not match its signature"},
+      {"another key", m.sig_other_key, m.package,
+       refused + "the package was signed with another key"},
       {"another key under our key id", patch_sig_line(m.sig_other_key, 2, a_key_id), m.package,
        refused + "the package does not match its signature"},
       {"wrong key id", patch_sig_line(m.sig_prehashed, 2, "12345678"), m.package,
@@ -267,8 +284,10 @@ TEST_F(Updater, RefusedPackagesLeaveTheProgramUntouched) {
        refused + "the signature uses an unknown algorithm"},
       {"older signed version", m.sig_old_version, m.package,
        refused + "the package is signed for version 1.0.5, not 2.0.0"},
-      {"no signed version", m.sig_no_version, m.package, refused + "the signature does not name the version it is for"},
-      {"not a signature", "garbage", m.package, refused + "the signature is not a minisign signature"},
+      {"no signed version", m.sig_no_version, m.package,
+       refused + "the signature does not name the version it is for"},
+      {"not a signature", "garbage", m.package,
+       refused + "the signature is not a minisign signature"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,14 +327,19 @@ TEST_F(Updater, ChecksThatFindNothingOrFail) {
   EXPECT_EQ(check().error, "Update check failed: the update manifest is not valid JSON");
   {
     std::lock_guard lock(mutex_);
-    manifest_ = json{{"version", "2.0.0"}, {"platforms", {{"linux-x86_64", {{"url", "http://updates.example.com/k"}, {"signature", "s"}}}}}}.dump();
+    manifest_ =
+        json{{"version", "2.0.0"},
+             {"platforms",
+              {{"linux-x86_64", {{"url", "http://updates.example.com/k"}, {"signature", "s"}}}}}}
+            .dump();
   }
   EXPECT_EQ(check().error, "Update check failed: the update package address must use https");
   {
     std::lock_guard lock(mutex_);
     manifest_ = json{{"version", "2.0.0"}, {"platforms", json::object()}}.dump();
   }
-  EXPECT_EQ(check().error, "Update check failed: the update manifest has no package for linux-x86_64");
+  EXPECT_EQ(check().error,
+            "Update check failed: the update manifest has no package for linux-x86_64");
   EXPECT_EQ(read_file(target_), "#old-program");
   EXPECT_EQ(folder(), std::vector<std::string>{"kelu"});
 }
@@ -351,7 +375,8 @@ TEST(UpdateKeys, TheBuildSettingFormAndTheKeyFileAreBothAccepted) {
     auto k = update::parse_public_key(text);
     ASSERT_TRUE(std::holds_alternative<update::PublicKey>(k)) << std::get<std::string>(k);
   }
-  EXPECT_EQ(std::get<std::string>(update::parse_public_key("RWQ")), "the public key is not a minisign key");
+  EXPECT_EQ(std::get<std::string>(update::parse_public_key("RWQ")),
+            "the public key is not a minisign key");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { CheckForUpdatesButton } from './CheckForUpdatesButton';
 import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
 import { useApiAppVersionCheck } from './apiVersionCheckState';
 import { InstallerDownloadModal } from './InstallerDownloadModal';
@@ -6,11 +7,23 @@ import { useAppUpdater } from './selfUpdateState';
 import { SoftwareUpdateModal } from './SoftwareUpdateModal';
 import { hasUnsavedWork } from './unsavedWork';
 
+// End-to-end tests may ask for the check button here while no account menu hosts it: only while
+// WebDriver drives the page and the session storage asks for it.
+const automationButtonKey = 'kelu-automation-check-updates';
+function automationButtonWanted(): boolean {
+  try {
+    return navigator.webdriver === true && sessionStorage.getItem(automationButtonKey) === '1';
+  } catch {
+    return false;
+  }
+}
+
 /** The two update dialogs, bound to their states; an install asks first when work is unsaved. */
 export function UpdateDialogsHost() {
   const selfUpdate = useAppUpdater();
   const releaseList = useApiAppVersionCheck();
   const [confirmOpen, setConfirmOpen] = useState(false);
+  const [automationButton] = useState(automationButtonWanted);
   const install = () => {
     if (hasUnsavedWork()) {
       setConfirmOpen(true);
@@ -20,6 +33,11 @@ export function UpdateDialogsHost() {
   };
   return (
     <>
+      {automationButton ? (
+        <div className="kelu-automation-check-updates">
+          <CheckForUpdatesButton />
+        </div>
+      ) : null}
       <SoftwareUpdateModal
         isOpen={selfUpdate.isModalOpen && !confirmOpen}
         phase={selfUpdate.phase}

@@ -25,19 +25,35 @@ export async function downloadInstaller(address: string, onProgress: ProgressCal
   return null;
 }
 
+/** "setup.exe", then "setup (1).exe", "setup (2).exe", ... */
+export function numberedFileName(name: string, n: number): string {
+  if (n === 0) return name;
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
+}
+
+const maxNameAttempts = 50;
+const takenSuffix = 'already exists in the Downloads folder';
+
 export async function downloadInstallerToDownloads(address: string, onProgress: ProgressCallback): Promise<string> {
   const name = installerFileName(address);
   const folder = await invoke<string>('plugin:path|resolve_directory', { directory: downloadsDirectory });
-  const path = await invoke<string>('plugin:path|join', { paths: [folder, name] });
-  const channel = new Channel<DownloadProgress>((m) =>
-    onProgress({ loaded: m.loaded, total: m.total, percent: m.percent }),
-  );
-  try {
-    await invoke<number>('download_release', { url: address, destPath: path, onProgress: channel });
-  } finally {
-    channel.close();
+  // The native side never replaces a file the user has; it refuses before fetching anything.
+  for (let n = 0; ; n++) {
+    const path = await invoke<string>('plugin:path|join', { paths: [folder, numberedFileName(name, n)] });
+    const channel = new Channel<DownloadProgress>((m) =>
+      onProgress({ loaded: m.loaded, total: m.total, percent: m.percent }),
+    );
+    try {
+      await invoke<number>('download_release', { url: address, destPath: path, onProgress: channel });
+      return path;
+    } catch (e) {
+      const taken = typeof e === 'string' && e.endsWith(takenSuffix);
+      if (!taken || n + 1 >= maxNameAttempts) throw e;
+    } finally {
+      channel.close();
+    }
   }
-  return path;
 }
 
 function percentOf(loaded: number, total: number): number {

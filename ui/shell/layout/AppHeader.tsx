@@ -88,7 +88,7 @@ export const AppHeader = memo(function AppHeader() {
         </button>
         <InvitationsInbox triggerClassName={ICON_BUTTON} />
         <ThemeToggle triggerClassName={ICON_BUTTON} />
-        <ResponsePlacementToggle className={ICON_BUTTON} />
+        <ResponsePlacementToggle triggerClassName={ICON_BUTTON} />
         <AccountMenu triggerClassName={ICON_BUTTON} />
       </div>
       <InviteDialogHost

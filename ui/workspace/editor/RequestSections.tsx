@@ -73,8 +73,9 @@ export function RequestSections({
 
   const choose = (value: string) => {
     if (!isEditorSubTab(value)) return;
-    if (onSubTabChange) onSubTabChange(value);
-    else setOwnTab(value);
+    // The own choice also follows, so an owner that has not stored a section yet still sees it.
+    setOwnTab(value);
+    onSubTabChange?.(value);
   };
 
   return (

@@ -47,6 +47,7 @@ export function UrlBar({
           className="pm-urlbar__name"
           aria-label="Request name"
           value={request.name}
+          style={{ width: `${Math.max(8, request.name.length + 2)}ch` }}
           spellCheck={false}
           onChange={(e) => onChange({ name: e.target.value })}
         />

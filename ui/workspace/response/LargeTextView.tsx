@@ -6,7 +6,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 const ROW_HEIGHT = 20;
 const OVERSCAN = 20;
 /** Characters indexed per slice of the background indexing. */
-const SLICE_CHARS = 2_000_000;
+const SLICE_CHARS = 500_000;
 const FIRST_SLICE_CHARS = 200_000;
 const FALLBACK_WRAP = 160;
 

@@ -19,8 +19,10 @@ export function RequestErrorPanel({ message, failedRequest, compact }: RequestEr
   const url = failedRequest.url;
   return (
     <div className={`pm-request-error${compact ? ' pm-request-error--compact' : ''}`} data-testid="request-error-panel">
-      <div className="pm-request-error__glow pm-request-error__glow--accent" aria-hidden="true" />
-      <div className="pm-request-error__glow pm-request-error__glow--rose" aria-hidden="true" />
+      <div className="pm-request-error__glows" aria-hidden="true">
+        <div className="pm-request-error__glow pm-request-error__glow--accent" />
+        <div className="pm-request-error__glow pm-request-error__glow--rose" />
+      </div>
       <div className={`pm-request-error__card pm-request-error__card--${env ? 'env' : 'network'}`}>
         <div className="pm-request-error__head">
           <div className="pm-request-error__icon" aria-hidden="true">

@@ -15,12 +15,18 @@ import './response.css';
 export type ResponsePlacementToggleProps = {
   placement?: ResponsePlacement;
   onChange?: (placement: ResponsePlacement) => void;
-  className?: string;
+  /** Class list of the trigger button. */
+  triggerClassName?: string;
   style?: CSSProperties;
 };
 
 /** The header button that puts the response pane below the editor or beside it. */
-export function ResponsePlacementToggle({ placement, onChange, className, style }: ResponsePlacementToggleProps) {
+export function ResponsePlacementToggle({
+  placement,
+  onChange,
+  triggerClassName,
+  style,
+}: ResponsePlacementToggleProps) {
   const [shown, setShown] = useState<ResponsePlacement>(() => placement ?? readResponsePlacement());
   useEffect(() => {
     if (placement) setShown(placement);
@@ -53,7 +59,7 @@ export function ResponsePlacementToggle({ placement, onChange, className, style 
         <Tooltip.Trigger asChild>
           <button
             type="button"
-            className={`pm-placement-toggle${className ? ` ${className}` : ''}`}
+            className={`pm-placement-toggle${triggerClassName ? ` ${triggerClassName}` : ''}`}
             style={style}
             aria-label={label}
             onClick={press}

@@ -3,8 +3,8 @@
 // before any response. On example tabs the body and status are editable.
 import { Loader2 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { CodeEditor } from '../../shell/placeholders/CodeEditor';
-import { clearEditorSelection } from '../../shell/placeholders/editorSelection';
+import { CodeEditor } from '../editor/CodeEditor';
+import { clearEditorSelection } from '../editor/clearEditorSelection';
 import { ModelGeneratorPanel } from '../../shell/placeholders/ModelGeneratorPanel';
 import type { RequestModel, StoredResponseInfo } from '../model';
 import type { StoredFailedRequest } from './displayEntry';
@@ -93,7 +93,7 @@ function BodyText({
         value={text}
         language={language}
         height="100%"
-        options={{ readOnly: !editable }}
+        options={{ readOnly: !editable, ariaLabel: 'Response body' }}
         onChange={editable ? onChange : undefined}
       />
     </div>

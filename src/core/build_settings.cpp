@@ -1,8 +1,8 @@
-#include "app/build_settings.hpp"
+#include "core/build_settings.hpp"
 
 #include <mutex>
 
-namespace kelu::app {
+namespace kelu::core {
 namespace {
 std::mutex settings_mutex;
 BuildSettings& cell() {
@@ -21,4 +21,4 @@ void set_build_settings(BuildSettings settings) {
   cell() = std::move(settings);
 }
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -1,8 +1,8 @@
-#include "app/channel.hpp"
+#include "core/channel.hpp"
 
 #include <mutex>
 
-namespace kelu::app {
+namespace kelu::core {
 namespace {
 std::mutex sink_mutex;
 ChannelSink& sink_cell() {
@@ -25,4 +25,4 @@ void send_channel(std::uint64_t channel, nlohmann::json message) {
   if (sink) sink(channel, std::move(message));
 }
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -1,6 +1,6 @@
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 
-namespace kelu::app {
+namespace kelu::core {
 
 std::size_t valid_utf8_prefix(std::string_view text) {
   std::size_t i = 0;
@@ -40,4 +40,4 @@ std::string to_valid_utf8(std::string_view text) {
   return out;
 }
 
-}  // namespace kelu::app
+}  // namespace kelu::core

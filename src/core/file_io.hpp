@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelu::response_display {
+namespace kelu::core {
 
 // The whole file, or nothing when it cannot be opened or read (a folder included).
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
@@ -18,4 +18,4 @@ bool append_to_file(const std::filesystem::path& path, std::string_view text);
 // The file system's text for an error number: the system message, " (os error N)".
 std::string os_error_text(int error_number);
 
-}  // namespace kelu::response_display
+}  // namespace kelu::core

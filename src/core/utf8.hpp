@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelu::app {
+namespace kelu::core {
 
 inline constexpr std::string_view utf8_replacement = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -92,4 +92,4 @@ bool is_valid_utf8(std::string_view text);
 // recommends); valid text comes back unchanged.
 std::string to_valid_utf8(std::string_view text);
 
-}  // namespace kelu::app
+}  // namespace kelu::core

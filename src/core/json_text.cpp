@@ -1,22 +1,22 @@
-#include "response_display/json_text.hpp"
+#include "core/json_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
-namespace kelu::response_display {
+namespace kelu::core {
 
 namespace {
 
-using app::append_utf8;
-constexpr std::string_view replacement_character = app::utf8_replacement;
+using core::append_utf8;
+constexpr std::string_view replacement_character = core::utf8_replacement;
 
 // The length of the well-formed UTF-8 sequence at `i`, or 0 with `bad` set to the length of
 // the maximal ill-formed subpart there.
 std::size_t well_formed_length(std::string_view s, std::size_t i, std::size_t& bad) {
   std::uint32_t cp = 0;
-  return app::decode_utf8(s, i, cp, bad);
+  return core::decode_utf8(s, i, cp, bad);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -470,4 +470,4 @@ std::optional<double> read_double(JsonReader& r) {
   return n->as_double();
 }
 
-}  // namespace kelu::response_display
+}  // namespace kelu::core

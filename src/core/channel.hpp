@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kelu::app {
+namespace kelu::core {
 
 using ChannelSink = std::function<void(std::uint64_t channel, nlohmann::json message)>;
 
@@ -15,4 +15,4 @@ void set_channel_sink(ChannelSink sink);
 // Safe from any thread; a message without a sink is dropped.
 void send_channel(std::uint64_t channel, nlohmann::json message);
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kelu::app {
+namespace kelu::core {
 
 // The arguments of one command: normally a JSON object, exceptionally a raw byte payload.
 struct Args {
@@ -59,4 +59,4 @@ std::optional<std::map<std::string, std::string>> optional_string_map(
 // A progress channel argument {"__channel": id}.
 std::uint64_t required_channel(const Args& args, std::string_view command, std::string_view key);
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kelu::app {
+namespace kelu::core {
 
 struct Reply {
   bool ok = true;
@@ -20,4 +20,4 @@ struct Reply {
 // Accepts exactly one answer; may be called from any thread (the shell hops to the main loop).
 using Responder = std::function<void(Reply)>;
 
-}  // namespace kelu::app
+}  // namespace kelu::core

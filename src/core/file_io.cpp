@@ -1,4 +1,4 @@
-#include "response_display/file_io.hpp"
+#include "core/file_io.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kelu::response_display {
+namespace kelu::core {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::string os_error_text(int error_number) {
   return text + " (os error " + std::to_string(error_number) + ")";
 }
 
-}  // namespace kelu::response_display
+}  // namespace kelu::core

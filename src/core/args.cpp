@@ -1,6 +1,6 @@
-#include "app/args.hpp"
+#include "core/args.hpp"
 
-namespace kelu::app {
+namespace kelu::core {
 
 std::string invalid_args_text(std::string_view command, std::string_view key,
                               std::string_view reason) {
@@ -125,4 +125,4 @@ std::uint64_t required_channel(const Args& args, std::string_view command, std::
   throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a channel")));
 }
 
-}  // namespace kelu::app
+}  // namespace kelu::core

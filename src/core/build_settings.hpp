@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kelu::app {
+namespace kelu::core {
 
 struct BuildSettings {
   std::string api_base_url;
@@ -17,4 +17,4 @@ struct BuildSettings {
 BuildSettings build_settings();
 void set_build_settings(BuildSettings settings);
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -1,17 +1,15 @@
-// The shared UTF-8 encoder, decoder, validator and repair, and the names the engine and the
-// stores keep for them.
+// The shared UTF-8 encoder, decoder, validator and repair.
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "http/text.hpp"
-#include "response_display/json_text.hpp"
+#include "core/json_text.hpp"
 
-namespace kelu::app {
+namespace kelu::core {
 namespace {
 
 const std::string fffd(utf8_replacement);
@@ -98,13 +96,8 @@ TEST(Utf8, RepairReplacesEachMaximalSubpart) {
     EXPECT_EQ(valid_utf8_prefix(c.in), c.valid_prefix) << label;
     EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out) << label;
     EXPECT_TRUE(is_valid_utf8(to_valid_utf8(c.in))) << label;
-    // The engine and the stores keep their own names for the same repair.
-    EXPECT_EQ(http::utf8_lossy(std::string_view(c.in)), c.out) << label;
-    EXPECT_EQ(http::utf8_lossy(std::string(c.in)), c.out) << label;
-    EXPECT_EQ(response_display::to_valid_utf8(c.in), c.out) << label;
-    EXPECT_EQ(response_display::is_valid_utf8(c.in), c.in == c.out) << label;
   }
 }
 
 }  // namespace
-}  // namespace kelu::app
+}  // namespace kelu::core

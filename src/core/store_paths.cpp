@@ -1,6 +1,6 @@
-#include "app/store_paths.hpp"
+#include "core/store_paths.hpp"
 
-namespace kelu::app {
+namespace kelu::core {
 
 bool PathCell::set(std::filesystem::path value) {
   std::lock_guard lock(mutex_);
@@ -29,4 +29,4 @@ PathCell& response_display_store_path() {
   return cell;
 }
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -6,7 +6,7 @@
 #include <exception>
 #include <mutex>
 
-namespace kelu::app {
+namespace kelu::core {
 
 class PoisonableMutex {
  public:
@@ -41,4 +41,4 @@ class PoisonableMutex {
   std::atomic<bool> poisoned_{false};
 };
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace kelu::app {
+namespace kelu::core {
 
 class TaskPool {
  public:
@@ -36,4 +36,4 @@ void spawn(std::function<void()> task);
 // Blocking work such as reading multipart files.
 void spawn_blocking(std::function<void()> task);
 
-}  // namespace kelu::app
+}  // namespace kelu::core

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-namespace kelu::app {
+namespace kelu::core {
 
 class PathCell {
  public:
@@ -23,4 +23,4 @@ class PathCell {
 PathCell& request_log_path();
 PathCell& response_display_store_path();
 
-}  // namespace kelu::app
+}  // namespace kelu::core

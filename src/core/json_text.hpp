@@ -1,7 +1,13 @@
 #pragma once
-// The compact JSON text of the native store files: a writer with the files' escaping rules and a
-// strict reader that reads records straight out of the text. Both stores (the request log and
-// the response display file) use them.
+// The compact JSON text of the native store files and of the replies built from their records: a
+// writer with the files' exact forms and a strict reader that reads records straight out of the
+// text. Both stores (the request log and the response display file) and the shell use them.
+//
+// Why not nlohmann::json here: its objects sort their keys, while the files and replies keep
+// each record's member order; its dump throws on ill-formed UTF-8, where these texts carry
+// U+FFFD; and its parser keeps the last of repeated members, where the store readers refuse
+// them, and builds a whole tree before a record is checked. Command arguments, which have no
+// fixed form, are read with nlohmann::json.
 
 #include <array>
 #include <cstddef>
@@ -10,16 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/utf8.hpp"
+#include "core/utf8.hpp"
 
-namespace kelu::response_display {
+namespace kelu::core {
 
 // --- UTF-8 ---------------------------------------------------------------------------------
 
-// The shared validator and repair: to_valid_utf8 turns each ill-formed sequence (encoded
-// surrogates included) into one U+FFFD.
-using app::is_valid_utf8;
-using app::to_valid_utf8;
 // The longest prefix of at most `max_bytes` bytes that does not split a character of the
 // (valid UTF-8) text.
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes);
@@ -199,4 +201,4 @@ std::optional<std::uint64_t> read_unsigned(JsonReader& r, std::uint64_t max);
 // Any number, integer or not.
 std::optional<double> read_double(JsonReader& r);
 
-}  // namespace kelu::response_display
+}  // namespace kelu::core

@@ -1,6 +1,6 @@
-#include "app/task_pool.hpp"
+#include "core/task_pool.hpp"
 
-namespace kelu::app {
+namespace kelu::core {
 
 TaskPool::TaskPool(std::size_t threads) {
   threads_.reserve(threads);
@@ -52,4 +52,4 @@ void spawn_blocking(std::function<void()> task) {
   pool.post(std::move(task));
 }
 
-}  // namespace kelu::app
+}  // namespace kelu::core

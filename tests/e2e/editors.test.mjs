@@ -1,0 +1,295 @@
+// The request editors in the real app: a URL with references and parameters kept byte for byte
+// while parameter rows are toggled, each section drawn in both themes, the code editor's own keys,
+// and a multipart file picked through the real GTK file dialog (driven with xdotool) that reaches
+// a loopback echo with its bytes.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chord, Key, launchApp } from './lib/app.mjs';
+import { startEchoOrigin } from './lib/echo.mjs';
+import { startLocalCloud } from './lib/localcloud.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
+const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
+const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshots');
+const MOBILE = '09127770013';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
+const value = (app, css) => app.exec('return document.querySelector(arguments[0])?.value ?? null', css);
+
+async function signIn(app, cloud) {
+  await app.waitFor(async () => await present(app, 'input[name="phone"]'), { timeout: 20000, message: 'sign-in' });
+  await app.type('input[name="phone"]', MOBILE);
+  await app.click('.pm-signin__submit');
+  await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
+  const code = await cloud.lastCode(MOBILE);
+  for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
+  await app.click('.pm-signin__submit');
+  await app.waitFor(() => present(app, '[data-testid="workspace-page"]'), { timeout: 20000, message: 'the workspace' });
+}
+
+async function mutate(app, name, bound, variables) {
+  const r = await app.execAsync(
+    'const done = arguments[arguments.length - 1]; window.__keluCloud.mutate(arguments[0], arguments[1], arguments[2]).then(done, (e) => done({ ok: false, error: String(e) }));',
+    name,
+    bound,
+    variables,
+  );
+  assert.equal(r.ok, true, r.error);
+  return r.value;
+}
+
+/** Clicks the section tab whose label starts with the text. */
+const openSection = (app, label) =>
+  app.exec(
+    `const t = [...document.querySelectorAll('.pm-sections__tab')].find((x) => x.textContent.startsWith(arguments[0]));
+     t.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })); t.click(); t.focus();
+     return t.getAttribute('data-state');`,
+    label,
+  );
+
+const setTheme = (app, dark) => app.exec(`document.documentElement.classList.toggle('dark', arguments[0]);`, dark);
+
+/** Types into the focused element through real key events. */
+async function typeKeys(app, text) {
+  await app.keys(text);
+}
+
+describe('request editors', () => {
+  let cloud;
+  let echo;
+  let app;
+  let wid;
+  let requestId;
+
+  before(async () => {
+    mkdirSync(shots, { recursive: true });
+    cloud = await startLocalCloud({ port: Number(apiBase.port) });
+    await cloud.createMember(MOBILE, { name: 'E2E Editors' });
+    echo = await startEchoOrigin();
+    app = await launchApp();
+    await app.setWindowRect({ width: 1400, height: 900 });
+    await signIn(app, cloud);
+    const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
+      message: 'the workspace list',
+    });
+    wid = list.workspaces[0].id;
+    const tree = await app.waitFor(
+      () => app.exec('return window.__keluCloud.data(arguments[0]) ?? null', ['workspace', wid]),
+      {
+        message: 'the tree',
+      },
+    );
+    const folderId = tree.projects[0].folders[0].id;
+    const created = await mutate(app, 'createRequest', [wid], {
+      folderId,
+      payload: {
+        name: 'Editors',
+        method: 'POST',
+        url: '',
+        params: '[]',
+        headers: JSON.stringify([{ key: 'accept', value: '*/*', disabled: false, status: 1, order: 1 }]),
+        body_type: 'json',
+        body: '{\n  "hello": "world"\n}',
+        auth_type: '',
+        auth: '{}',
+        auth_send: '',
+      },
+    });
+    requestId = created.id ?? created.data?.id;
+    await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${requestId}"]`), {
+      timeout: 15000,
+      message: 'the new request in the tree',
+    });
+    await app.click(`.pm-tree-row--request[data-request-id="${requestId}"]`);
+    await app.waitFor(() => present(app, '.pm-urlbar input[aria-label="URL"]'), { message: 'the URL bar' });
+  });
+
+  after(async () => {
+    await app?.quit();
+    await echo?.stop();
+    await cloud?.stop();
+  });
+
+  it('keeps references in the URL byte for byte while parameter rows follow it', async () => {
+    const url = '{{baseUrl}}/users/{{ userId }}?page={{page}}&q=a%20b&flag';
+    await app.click('.pm-urlbar input[aria-label="URL"]');
+    await typeKeys(app, url);
+    assert.equal(await value(app, '.pm-urlbar input[aria-label="URL"]'), url);
+    await openSection(app, 'Params');
+    const rows = () =>
+      app.exec(
+        `return [...document.querySelectorAll('.pm-sections__panel .pm-kv__row:not(.pm-kv__row--head)')].map((r) =>
+          [...r.querySelectorAll('input[aria-label="param"], input[aria-label="value"]')].map((i) => i.value))`,
+      );
+    assert.deepEqual(await rows(), [
+      ['page', '{{page}}'],
+      ['q', 'a b'],
+      ['flag', ''],
+    ]);
+    assert.match(await app.text('.pm-sections__tab:first-child'), /Params\s*3/);
+    // Off: the URL loses that pair and nothing else changes.
+    await app.exec(`document.querySelectorAll('.pm-sections__panel [role="switch"]')[0].click()`);
+    const withoutPage = await value(app, '.pm-urlbar input[aria-label="URL"]');
+    assert.equal(withoutPage, '{{baseUrl}}/users/{{ userId }}?q=a+b&flag=');
+    assert.ok(withoutPage.includes('{{baseUrl}}/users/{{ userId }}'));
+    // On again: the pair comes back in row order, references as typed.
+    await app.exec(`document.querySelectorAll('.pm-sections__panel [role="switch"]')[0].click()`);
+    assert.equal(
+      await value(app, '.pm-urlbar input[aria-label="URL"]'),
+      '{{baseUrl}}/users/{{ userId }}?page={{page}}&q=a+b&flag=',
+    );
+    assert.match(await app.text('.pm-sections__tab:first-child'), /Params\s*3/);
+  });
+
+  it('the URL field undoes its own edits', async () => {
+    await app.click('.pm-urlbar input[aria-label="URL"]');
+    const before = await value(app, '.pm-urlbar input[aria-label="URL"]');
+    await app.keys(chord(Key.control, 'a'));
+    await typeKeys(app, 'x');
+    assert.equal(await value(app, '.pm-urlbar input[aria-label="URL"]'), 'x');
+    await app.keys(chord(Key.control, 'z'));
+    assert.equal(await value(app, '.pm-urlbar input[aria-label="URL"]'), before);
+  });
+
+  it('draws every section in both themes', async () => {
+    const sections = ['Params', 'Authorization', 'Headers', 'Body', 'Code'];
+    for (const dark of [true, false]) {
+      await setTheme(app, dark);
+      for (const section of sections) {
+        await openSection(app, section);
+        await sleep(section === 'Body' ? 900 : 250);
+        await app.screenshot(join(shots, `editors-${section.toLowerCase()}-${dark ? 'dark' : 'light'}.png`));
+      }
+    }
+    // The code editor took the light theme's colours after the switch.
+    await openSection(app, 'Body');
+    await app.waitFor(() => present(app, '.pm-body .cm-editor'), { message: 'the body editor' });
+    await sleep(300);
+    const bg = await app.exec(`return getComputedStyle(document.querySelector('.pm-body .cm-editor')).backgroundColor`);
+    assert.equal(bg, 'rgb(243, 244, 246)');
+    await setTheme(app, true);
+    await sleep(300);
+    const darkBg = await app.exec(
+      `return getComputedStyle(document.querySelector('.pm-body .cm-editor')).backgroundColor`,
+    );
+    assert.equal(darkBg, 'rgb(26, 26, 26)');
+  });
+
+  it('the body editor: Mod+F opens find, F1 the command palette, Convert repairs the text', async () => {
+    await openSection(app, 'Body');
+    await app.click('.pm-body .cm-content');
+    await app.keys(chord(Key.control, 'f'));
+    await app.waitFor(() => present(app, '.pm-body .cm-search input[main-field]'), { message: 'the find field' });
+    assert.equal(await app.exec(`return document.activeElement?.matches('.cm-search input[main-field]')`), true);
+    await app.keys([
+      { type: 'keyDown', value: '\uE00C' },
+      { type: 'keyUp', value: '\uE00C' },
+    ]);
+    await app.click('.pm-body .cm-content');
+    await app.keys([
+      { type: 'keyDown', value: '\uE031' },
+      { type: 'keyUp', value: '\uE031' },
+    ]);
+    await app.waitFor(() => present(app, '.pm-body .pm-cm-palette'), { message: 'the palette' });
+    await app.screenshot(join(shots, 'editors-body-palette-dark.png'));
+    await app.keys([
+      { type: 'keyDown', value: '\uE00C' },
+      { type: 'keyUp', value: '\uE00C' },
+    ]);
+    // Replace the text with loose object text and convert it.
+    await app.click('.pm-body .cm-content');
+    await app.keys(chord(Key.control, 'a'));
+    await typeKeys(app, "{name: 'Ann', age: 31, city: Paris");
+    await app.exec(
+      `[...document.querySelectorAll('.pm-body__tool')].find((b) => b.textContent === 'Convert to JSON').click()`,
+    );
+    const text = await app.waitFor(
+      async () => {
+        const t = await app.exec(
+          `return [...document.querySelectorAll('.pm-body .cm-line')].map((l) => l.textContent).join('\\n')`,
+        );
+        return t.includes('"name"') ? t : null;
+      },
+      { message: 'the converted body' },
+    );
+    assert.deepEqual(JSON.parse(text), { name: 'Ann', age: 31, city: 'Paris' });
+  });
+
+  it('a multipart file picked in the GTK dialog reaches the echo with its bytes', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'kelu-pick-'));
+    const file = join(dir, 'upload.txt');
+    writeFileSync(file, 'file bytes \u00e9\n');
+    await openSection(app, 'Body');
+    await app.exec(
+      `[...document.querySelectorAll('.pm-seg__btn')].find((b) => b.textContent === 'multipart/form-data').click()`,
+    );
+    await app.waitFor(() => present(app, '.pm-body [role="radiogroup"][aria-label="Field type"]'), { message: 'rows' });
+    await app.exec(
+      `[...document.querySelectorAll('.pm-body [role="radio"]')].find((b) => b.textContent === 'File').click()`,
+    );
+    await app.waitFor(() => present(app, '.pm-kv__browse'), { message: 'Browse' });
+    await app.click('.pm-kv__browse');
+    // The native chooser: type the path into its location field and accept.
+    const display = process.env.DISPLAY;
+    let windowId = '';
+    for (let i = 0; i < 100 && !windowId; i++) {
+      try {
+        windowId = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Open$'], {
+          env: { ...process.env, DISPLAY: display },
+          timeout: 2000,
+        })
+          .toString()
+          .trim()
+          .split('\n')[0];
+      } catch {
+        await sleep(100);
+      }
+    }
+    assert.ok(windowId, 'the file dialog opened');
+    const x = (...args) => execFileSync('xdotool', args, { env: process.env });
+    // No window manager runs here: focus the dialog directly and type through XTEST.
+    await sleep(500);
+    x('windowfocus', '--sync', windowId);
+    x('key', 'ctrl+l');
+    await sleep(300);
+    x('type', '--delay', '5', file);
+    await sleep(300);
+    x('key', 'Return');
+    const shown = await app.waitFor(
+      async () => {
+        const v = await value(app, '.pm-kv__plain[aria-label="File name"]');
+        return v === 'upload.txt' ? v : null;
+      },
+      { timeout: 15000, message: 'the picked file name' },
+    );
+    assert.equal(shown, 'upload.txt');
+    const picked = await app.exec(`return document.querySelector('.pm-kv__plain[aria-label="File name"]').title`);
+    assert.equal(picked, file);
+    await app.screenshot(join(shots, 'editors-body-multipart-dark.png'));
+    // The picked path is what the engine reads: its bytes reach the origin as a file part.
+    const sent = await app.invoke('send_http_request', {
+      requestId: 'editors-multipart',
+      method: 'POST',
+      url: `${echo.url}/echo`,
+      headers: {},
+      body: null,
+      multipartParts: [{ kind: 'file', fieldName: 'doc', filePath: picked, fileName: 'upload.txt' }],
+      useSystemProxy: false,
+      customProxyUrl: null,
+      customProxyUsername: null,
+      customProxyPassword: null,
+      logRequest: false,
+    });
+    assert.equal(sent.ok, true, sent.error);
+    const raw = echo.received.at(-1).raw;
+    assert.match(raw, /Content-Disposition: form-data; name="doc"; filename="upload.txt"/i);
+    assert.ok(Buffer.from(raw, 'latin1').includes(Buffer.from('file bytes \u00e9\n', 'utf8')));
+  });
+});

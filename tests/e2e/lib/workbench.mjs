@@ -1,0 +1,80 @@
+// Shared steps of the send and response tests: sign-in, records made through the page's cloud
+// client, and clicks by the texts the screens show.
+import assert from 'node:assert/strict';
+
+export const pathname = (app) => app.exec('return location.pathname');
+export const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
+
+export async function signIn(app, cloud, mobile) {
+  await app.waitFor(async () => (await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]')), {
+    timeout: 20000,
+    message: 'the sign-in page',
+  });
+  await app.type('input[name="phone"]', mobile);
+  await app.click('.pm-signin__submit');
+  await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
+  const code = await cloud.lastCode(mobile);
+  for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
+  await app.click('.pm-signin__submit');
+  await app.waitFor(() => present(app, '.pm-workbench'), { timeout: 20000, message: 'the workspace page' });
+}
+
+/** Runs a cloud mutation in the page: its value, or a failed assertion with the error. */
+export async function mutate(app, name, bound, variables) {
+  const r = await app.execAsync(
+    'const done = arguments[arguments.length - 1]; window.__keluCloud.mutate(arguments[0], arguments[1], arguments[2]).then(done, (e) => done({ ok: false, error: String(e) }));',
+    name,
+    bound,
+    variables,
+  );
+  assert.equal(r.ok, true, r.error);
+  return r.value;
+}
+
+export const loadTree = (app, wid) =>
+  app.execAsync('const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)', wid);
+
+/** Clicks the first button (within `scope`) whose text is exactly `text`. */
+export async function clickButton(app, text, scope = 'body') {
+  const ok = await app.exec(
+    `const b = [...document.querySelectorAll(arguments[1] + ' button')].find((x) => x.textContent.trim() === arguments[0] && !x.disabled);
+     if (b) b.click();
+     return !!b;`,
+    text,
+    scope,
+  );
+  assert.ok(ok, `button "${text}"`);
+}
+
+export const openRequest = (app, id) => app.click(`.pm-workbench__item[data-request-id="${id}"]`);
+
+export const selectTab = (app, title) =>
+  app.waitFor(
+    () =>
+      app.exec(
+        `const t = [...document.querySelectorAll('[role="tab"][data-tab-id]')].find((x) => x.querySelector('.kelu-tab__title')?.textContent === arguments[0]);
+         if (t) t.click();
+         return !!t;`,
+        title,
+      ),
+    { message: `the tab ${title}` },
+  );
+
+export const selectView = (app, label) =>
+  app.exec(
+    `[...document.querySelectorAll('.pm-response__tab')].find((x) => x.textContent.startsWith(arguments[0])).click();`,
+    label,
+  );
+
+/** The text of the response body as the viewer shows it (code editor or large view). */
+export const bodyText = (app) =>
+  app.exec(
+    `const v = document.querySelector('[data-testid="response-viewer"]');
+     const cm = v.querySelector('.cm-content');
+     if (cm) return [...cm.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n');
+     const big = v.querySelector('[data-testid="large-text-view"]');
+     return big ? [...big.querySelectorAll('.pm-large-text__row')].map((r) => r.textContent).join('\\n') : null;`,
+  );
+
+export const metaText = (app) =>
+  app.exec(`return document.querySelector('[data-testid="response-meta"]')?.textContent ?? null`);
