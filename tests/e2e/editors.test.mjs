@@ -31,7 +31,14 @@ async function signIn(app, cloud) {
   const code = await cloud.lastCode(MOBILE);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, '[data-testid="workspace-page"]'), { timeout: 20000, message: 'the workspace' });
+  try {
+    await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+      timeout: 20000,
+      message: 'the workspace with its tree',
+    });
+  } catch (e) {
+    throw new Error(`${e.message}: ${await app.exec('return location.href + " " + document.body.innerText')}`);
+  }
 }
 
 async function mutate(app, name, bound, variables) {
@@ -171,15 +178,16 @@ describe('request editors', () => {
     // The code editor took the light theme's colours after the switch.
     await openSection(app, 'Body');
     await app.waitFor(() => present(app, '.pm-body .cm-editor'), { message: 'the body editor' });
-    await sleep(300);
-    const bg = await app.exec(`return getComputedStyle(document.querySelector('.pm-body .cm-editor')).backgroundColor`);
-    assert.equal(bg, 'rgb(243, 244, 246)');
+    const editorBackground = (rgb) =>
+      app.waitFor(
+        async () =>
+          (await app.exec(`return getComputedStyle(document.querySelector('.pm-body .cm-editor')).backgroundColor`)) ===
+          rgb,
+        { timeout: 10000, message: `the editor background ${rgb}` },
+      );
+    await editorBackground('rgb(243, 244, 246)');
     await setTheme(app, true);
-    await sleep(300);
-    const darkBg = await app.exec(
-      `return getComputedStyle(document.querySelector('.pm-body .cm-editor')).backgroundColor`,
-    );
-    assert.equal(darkBg, 'rgb(26, 26, 26)');
+    await editorBackground('rgb(26, 26, 26)');
   });
 
   it('the body editor: Mod+F opens find, F1 the command palette, Convert repairs the text', async () => {
@@ -220,6 +228,74 @@ describe('request editors', () => {
       { message: 'the converted body' },
     );
     assert.deepEqual(JSON.parse(text), { name: 'Ann', age: 31, city: 'Paris' });
+  });
+
+  const urlField = '.pm-urlbar input[aria-label="URL"]';
+  const sendButton = () => app.click('.pm-bar-btn--accent');
+  /** Sends and gives what the echo received. */
+  async function sendAndReceive(trigger = sendButton) {
+    const count = echo.received.length;
+    await trigger();
+    await app.waitFor(() => echo.received.length > count, { timeout: 20000, message: 'the echo to receive' });
+    await app.waitFor(
+      () => present(app, '[data-testid="response-viewer"] .pm-response__editor, [data-testid="response-body-editor"]'),
+      {
+        timeout: 20000,
+        message: 'the response',
+      },
+    );
+    return echo.received.at(-1);
+  }
+  async function chooseAuth(label) {
+    await app.click('.pm-auth__trigger');
+    await app.waitFor(() => present(app, 'input[placeholder="Search auth type…"]'), { message: 'the type search' });
+    await app.keys(label.slice(0, 4));
+    await app.keys([
+      { type: 'keyDown', value: Key.enter },
+      { type: 'keyUp', value: Key.enter },
+    ]);
+    await app.waitFor(async () => (await app.text('.pm-auth__trigger')).includes(label), { message: label });
+  }
+  async function typeInto(css, text) {
+    await app.click(css);
+    await app.keys(chord(Key.control, 'a'));
+    await app.keys(text);
+  }
+
+  it('each authorization type reaches the echo as its header', async () => {
+    await typeInto(urlField, `${echo.url}/echo`);
+    await openSection(app, 'Authorization');
+    await chooseAuth('Bearer Token');
+    await typeInto('.pm-auth input[aria-label="Token"]', 'tok-1');
+    assert.equal((await sendAndReceive()).headers.authorization, 'Bearer tok-1');
+    await chooseAuth('Basic Auth');
+    await typeInto('.pm-auth input[aria-label="Username"]', 'ann');
+    await typeInto('.pm-auth input[aria-label="Password"]', 'p:w');
+    assert.equal((await sendAndReceive()).headers.authorization, 'Basic ' + Buffer.from('ann:p:w').toString('base64'));
+    await chooseAuth('API Key');
+    await typeInto('.pm-auth input[aria-label="Key"]', 'X-Key');
+    await typeInto('.pm-auth input[aria-label="Value"]', 'k-9');
+    const withKey = await sendAndReceive();
+    assert.equal(withKey.headers['x-key'], 'k-9');
+    assert.equal(withKey.headers.authorization, undefined);
+    await chooseAuth('No Auth');
+    const plain = await sendAndReceive();
+    assert.equal(plain.headers.authorization, undefined);
+    assert.equal(plain.headers['x-key'], undefined);
+  });
+
+  it('Mod+Enter in the body editor sends; in the response editor it does nothing', async () => {
+    await openSection(app, 'Body');
+    await app.exec(`[...document.querySelectorAll('.pm-seg__btn')].find((b) => b.textContent === 'JSON').click()`);
+    await app.waitFor(() => present(app, '.pm-body .cm-content'), { message: 'the body editor' });
+    await app.click('.pm-body .cm-content');
+    const sent = await sendAndReceive(() => app.keys(chord(Key.control, Key.enter)));
+    assert.equal(sent.raw.split('\r\n\r\n').slice(1).join('\r\n\r\n'), '{"name":"Ann","age":31,"city":"Paris"}');
+    const count = echo.received.length;
+    await app.click('[data-testid="response-viewer"] .cm-content');
+    await app.keys(chord(Key.control, Key.enter));
+    await sleep(1500);
+    assert.equal(echo.received.length, count);
   });
 
   it('a multipart file picked in the GTK dialog reaches the echo with its bytes', async () => {
@@ -291,5 +367,80 @@ describe('request editors', () => {
     const raw = echo.received.at(-1).raw;
     assert.match(raw, /Content-Disposition: form-data; name="doc"; filename="upload.txt"/i);
     assert.ok(Buffer.from(raw, 'latin1').includes(Buffer.from('file bytes \u00e9\n', 'utf8')));
+  });
+
+  it('each body kind reaches the echo', async () => {
+    // multipart: the picked file and the text rows.
+    const multipart = await sendAndReceive();
+    assert.match(multipart.headers['content-type'], /^multipart\/form-data; boundary=/);
+    assert.match(multipart.raw, /name="name"; filename="upload.txt"/);
+    assert.ok(Buffer.from(multipart.raw, 'latin1').includes(Buffer.from('file bytes \u00e9\n', 'utf8')));
+    assert.match(multipart.raw, /name="age"\r\n\r\n31\r\n/);
+    // URL-encoded: the text rows.
+    await app.exec(
+      `[...document.querySelectorAll('.pm-seg__btn')].find((b) => b.textContent === 'x-www-form-urlencoded').click()`,
+    );
+    const form = await sendAndReceive();
+    assert.equal(form.headers['content-type'], 'application/x-www-form-urlencoded');
+    assert.match(form.raw, /age=31&city=Paris/);
+    // none: no body at all.
+    await app.exec(`[...document.querySelectorAll('.pm-seg__btn')].find((b) => b.textContent === 'none').click()`);
+    const none = await sendAndReceive();
+    assert.equal(none.raw.split('\r\n\r\n')[1], '');
+    assert.equal(none.headers['content-type'], undefined);
+  });
+
+  it('a file row without a file refuses the send with the message', async () => {
+    await app.exec(
+      `[...document.querySelectorAll('.pm-seg__btn')].find((b) => b.textContent === 'multipart/form-data').click()`,
+    );
+    await app.waitFor(() => present(app, '.pm-kv__add'), { message: 'the field table' });
+    await app.click('.pm-kv__add');
+    const last = '.pm-body .pm-kv__row:last-child';
+    await typeInto(`${last} input[aria-label="Key"]`, 'doc');
+    await app.exec(
+      `[...document.querySelectorAll(arguments[0] + ' [role="radio"]')].find((b) => b.textContent === 'File').click()`,
+      last,
+    );
+    const count = echo.received.length;
+    await sendButton();
+    const message = await app.waitFor(
+      () => app.exec(`return document.querySelector('[data-testid="request-error-message"]')?.textContent ?? null`),
+      {
+        timeout: 15000,
+        message: 'the error panel',
+      },
+    );
+    assert.equal(
+      message,
+      'Cannot send file "doc": click Browse and select the file on your computer (only the file name is stored on the server).',
+    );
+    assert.equal(echo.received.length, count);
+    await app.screenshot(join(shots, 'editors-missing-file-dark.png'));
+    await app.click(`${last} button[aria-label="Delete"]`);
+  });
+
+  it('Mod+S inside the body editor saves the tab', async () => {
+    await app.exec(`[...document.querySelectorAll('.pm-seg__btn')].find((b) => b.textContent === 'JSON').click()`);
+    await app.waitFor(() => present(app, '.pm-body .cm-content'), { message: 'the body editor' });
+    await app.click('.pm-body .cm-content');
+    assert.equal(await present(app, '.pm-urlbar__unsaved'), true);
+    await app.keys(chord(Key.control, 's'));
+    await app.waitFor(async () => !(await present(app, '.pm-urlbar__unsaved')), {
+      timeout: 15000,
+      message: 'the saved tab',
+    });
+    const stored = await app.waitFor(
+      async () => {
+        const t = await app.exec('return window.__keluCloud.data(arguments[0]) ?? null', ['workspace', wid]);
+        const r = t?.projects
+          .flatMap((p) => p.folders)
+          .flatMap((f) => f.requests)
+          .find((x) => String(x.id) === String(requestId));
+        return r && r.body_type === 'json' ? r : null;
+      },
+      { message: 'the saved record' },
+    );
+    assert.equal(stored.url, `${echo.url}/echo`);
   });
 });
