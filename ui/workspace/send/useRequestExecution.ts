@@ -214,8 +214,8 @@ export function useRequestExecution(input: RequestExecutionInput) {
       if (!sameEntry(shownRef.current, store().getEntry(key))) store().setEntry(key, shownRef.current);
     }
     restoreResponseState(shownTab);
-    // Only a change of the shown tab or of its key matters here.
-  }, [shownTab?.id, shownKey]);
+    // Runs on every change of the shown tab's record; only a new tab or a new key acts.
+  }, [shownTab, shownKey, restoreResponseState]);
 
   // Whatever the panel shows is what the store holds for the shown tab.
   const writtenRef = useRef(shown);
