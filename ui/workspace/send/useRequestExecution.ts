@@ -304,7 +304,10 @@ export function useRequestExecution(input: RequestExecutionInput) {
     try {
       const response = await executeRequest({ ...composed.input, ...proxyRef.current }, controller.signal);
       if (controller.signal.aborted) return;
+      // Marks for the response-panel benchmark; they cost nothing worth counting.
+      performance.mark?.('kelu-send-answered');
       store().setEntry(key, { response, errorMessage: null, cancelled: false });
+      performance.mark?.('kelu-send-stored');
       if (isActiveTab(tab.id)) setShown((s) => ({ ...s, response, errorMessage: null, cancelled: false }));
     } catch (e) {
       if (isCancellation(e)) {
