@@ -35,7 +35,7 @@ export default tseslint.config(
     },
   },
   {
-    files: ['localcloud/**/*.ts', 'tests/e2e/**/*.mjs', 'ui/vite.config.ts', 'eslint.config.js'],
+    files: ['localcloud/**/*.ts', 'tests/e2e/**/*.mjs', 'bench/**/*.mjs', 'ui/vite.config.ts', 'eslint.config.js'],
     languageOptions: { globals: globals.node },
   },
   {

@@ -71,7 +71,8 @@ const check = () => {
       clearInterval(beat);
       watch.disconnect();
       observer && observer.disconnect();
-      done({ ms, shown: shownAt - t0, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
+      const mark = (name) => { const e = performance.getEntriesByName(name).pop(); return e ? e.startTime - t0 : NaN; };
+      done({ ms, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
     }, 1500);
   }));
 };
@@ -154,6 +155,10 @@ async function main() {
         ui.push(u.ms);
         stalls.push(u.stall);
         shown.push(u.shown);
+        if (process.env.BENCH_MARKS)
+          console.log(
+            `  ${c.label}: answered ${u.answered.toFixed(0)} stored ${u.stored.toFixed(0)} state ${u.shown.toFixed(0)} paint ${u.ms.toFixed(0)}`,
+          );
         source = u.source;
       }
       const em = median(engine);

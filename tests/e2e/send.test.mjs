@@ -67,7 +67,7 @@ describe('send and response', () => {
       message: 'the workspace list',
     });
     wid = list.workspaces[0].id;
-    let tree = await loadTree(app, wid);
+    const tree = await loadTree(app, wid);
     const project = tree.projects[0];
     folderId = project.folders[0].id;
     await mutate(app, 'createEnvironment', [wid, project.id], { name: 'host', value: echo.url.replace('http://', '') });
@@ -103,7 +103,7 @@ describe('send and response', () => {
     ids.slow = await make('Slow', 'GET', 'http://{{host}}/slow');
     ids.preview = await make('Preview', 'GET', `{{host}}/page/${encodeURIComponent(PREVIEW_PAGE)}`);
     ids.empty = await make('Nowhere', 'GET', '');
-    tree = await loadTree(app, wid);
+    await loadTree(app, wid);
     await app.waitFor(() => present(app, `.pm-workbench__item[data-request-id="${ids.empty}"]`), {
       message: 'the request list',
     });

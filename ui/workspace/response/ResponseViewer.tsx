@@ -139,7 +139,7 @@ export function ResponseViewer({
 
   const formatted = useMemo(
     () => (hasResponse && !editable ? formatResponseBody(response.body, response.contentType) : undefined),
-    [hasResponse, editable, response?.body, response?.contentType],
+    [hasResponse, editable, response],
   );
 
   const bodyView = () => {

@@ -214,8 +214,8 @@ export function useRequestExecution(input: RequestExecutionInput) {
       if (!sameEntry(shownRef.current, store().getEntry(key))) store().setEntry(key, shownRef.current);
     }
     restoreResponseState(shownTab);
-    // Only a change of the shown tab or of its key matters here.
-  }, [shownTab?.id, shownKey]);
+    // Runs on every change of the shown tab's record; only a new tab or a new key acts.
+  }, [shownTab, shownKey, restoreResponseState]);
 
   // Whatever the panel shows is what the store holds for the shown tab.
   const writtenRef = useRef(shown);
@@ -304,7 +304,10 @@ export function useRequestExecution(input: RequestExecutionInput) {
     try {
       const response = await executeRequest({ ...composed.input, ...proxyRef.current }, controller.signal);
       if (controller.signal.aborted) return;
+      // Marks for the response-panel benchmark; they cost nothing worth counting.
+      performance.mark?.('kelu-send-answered');
       store().setEntry(key, { response, errorMessage: null, cancelled: false });
+      performance.mark?.('kelu-send-stored');
       if (isActiveTab(tab.id)) setShown((s) => ({ ...s, response, errorMessage: null, cancelled: false }));
     } catch (e) {
       if (isCancellation(e)) {
