@@ -3,7 +3,11 @@ declare module 'jsdom' {
   export class JSDOM {
     constructor(
       html: string,
-      options?: { runScripts?: 'dangerously' | 'outside-only'; url?: string; beforeParse?: (window: Window) => void },
+      options?: {
+        runScripts?: 'dangerously' | 'outside-only';
+        url?: string;
+        beforeParse?: (window: Window & typeof globalThis) => void;
+      },
     );
     readonly window: Window & typeof globalThis;
   }
