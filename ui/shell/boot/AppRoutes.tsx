@@ -1,7 +1,7 @@
 import { Route, Routes } from 'react-router';
 import { SignInPage } from '../../cloud/session/SignInPage';
 import { AppCloseGuard } from '../placeholders/closeFlow';
-import { ExportDocsPage } from '../placeholders/ExportDocsPage';
+import { ExportDocsPage } from '../../files/docs/ExportDocsPage';
 import { ReferralPage } from '../placeholders/ReferralPage';
 import { HomeRoute } from './HomeRoute';
 
