@@ -14,6 +14,9 @@ const { values } = parseArgs({
     'data-dir': { type: 'string' },
     key: { type: 'string' },
     'no-seed': { type: 'boolean' },
+    'release-port': { type: 'string' },
+    'release-tls-key': { type: 'string' },
+    'release-tls-cert': { type: 'string' },
   },
 });
 
@@ -46,11 +49,21 @@ const cloud = new LocalCloud({
   appKey: values.key ?? env.LOCALCLOUD_APP_KEY ?? 'kelu-local-key',
   seedNewUsers: !(values['no-seed'] ?? env.LOCALCLOUD_NO_SEED === '1'),
   appVersions: currentRelease(),
+  // The build's default update address (config/app.json); "none" serves releases on the main port only.
+  releasePort:
+    (values['release-port'] ?? env.LOCALCLOUD_RELEASE_PORT) === 'none'
+      ? null
+      : num(values['release-port'] ?? env.LOCALCLOUD_RELEASE_PORT, 8788),
+  releaseTls: values['release-tls-key']
+    ? { key: values['release-tls-key'], cert: values['release-tls-cert'] ?? '' }
+    : null,
 });
 
-const { port, controlPort } = await cloud.listen();
+const { port, controlPort, releasePort } = await cloud.listen();
+const releaseScheme = values['release-tls-key'] ? 'https' : 'http';
 console.log(
-  `[localcloud] listening on http://127.0.0.1:${port} (REST /api/users, socket /app/${cloud.appKey}); control on 127.0.0.1:${controlPort}`,
+  `[localcloud] listening on http://127.0.0.1:${port} (REST /api/users, socket /app/${cloud.appKey}); control on 127.0.0.1:${controlPort}` +
+    (releasePort === null ? '' : `; releases on ${releaseScheme}://127.0.0.1:${releasePort}/releases/`),
 );
 
 const stop = () => {

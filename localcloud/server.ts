@@ -5,6 +5,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import type { AddressInfo } from 'node:net';
 import { Realtime, workspaceChannel } from './realtime';
 import { failReply, Rest, type Reply } from './rest';
+import { Releases } from './releases';
 import { emptyData, Store } from './state';
 
 export type LocalCloudOptions = {
@@ -15,6 +16,9 @@ export type LocalCloudOptions = {
   appKey?: string;
   seedNewUsers?: boolean;
   appVersions?: Record<string, unknown>[];
+  /** A port of their own for the release files (null: only under /releases/ of the main port). */
+  releasePort?: number | null;
+  releaseTls?: { key: string; cert: string } | null;
   log?: (line: string) => void;
 };
 
@@ -96,6 +100,7 @@ export class LocalCloud {
   readonly store: Store;
   readonly realtime: Realtime;
   readonly rest: Rest;
+  readonly releases: Releases;
   readonly appKey: string;
   readonly faults: { rest: RestFault[]; authStatus: number | null } = { rest: [], authStatus: null };
   private nextFaultId = 1;
@@ -103,7 +108,10 @@ export class LocalCloud {
   readonly recent: { method: string; path: string; userAgent: string; kelu: string }[] = [];
   private readonly server: Server;
   private readonly control: Server;
-  private readonly options: Required<Omit<LocalCloudOptions, 'dataDir' | 'appVersions'>> & { dataDir: string | null };
+  private readonly options: Required<
+    Omit<LocalCloudOptions, 'dataDir' | 'appVersions' | 'releasePort' | 'releaseTls'>
+  > & { dataDir: string | null };
+  private readonly releaseListen: { port: number | null; tls: { key: string; cert: string } | null };
 
   constructor(options: LocalCloudOptions = {}) {
     const host = options.host ?? '127.0.0.1';
@@ -118,6 +126,8 @@ export class LocalCloud {
       log: options.log ?? ((line) => console.log(line)),
     };
     this.appKey = this.options.appKey;
+    this.releases = new Releases(this.options.dataDir ? `${this.options.dataDir}/releases` : null);
+    this.releaseListen = { port: options.releasePort ?? null, tls: options.releaseTls ?? null };
     const versions = options.appVersions ?? [];
     this.store = new Store(this.options.dataDir, () => emptyData(structuredClone(versions)));
     // The channel secret never leaves this process: it signs and checks, so a fresh one per run.
@@ -140,7 +150,7 @@ export class LocalCloud {
     });
   }
 
-  async listen(): Promise<{ port: number; controlPort: number }> {
+  async listen(): Promise<{ port: number; controlPort: number; releasePort: number | null }> {
     const listen = (s: Server, port: number) =>
       new Promise<number>((resolve, reject) => {
         s.once('error', reject);
@@ -149,13 +159,16 @@ export class LocalCloud {
     const port = await listen(this.server, this.options.port);
     this.rest.origin = `http://127.0.0.1:${port}`;
     const controlPort = await listen(this.control, this.options.controlPort);
-    return { port, controlPort };
+    const { port: rp, tls } = this.releaseListen;
+    const releasePort = rp === null ? null : await this.releases.listen({ host: this.options.host, port: rp, tls });
+    return { port, controlPort, releasePort };
   }
 
   async close(): Promise<void> {
     this.realtime.close();
     this.server.closeAllConnections();
     this.control.closeAllConnections();
+    await this.releases.close();
     await Promise.all([new Promise((r) => this.server.close(r)), new Promise((r) => this.control.close(r))]);
   }
 
@@ -168,6 +181,7 @@ export class LocalCloud {
       res.end();
       return;
     }
+    if (this.releases.handle(req, res, path)) return;
     if (path === '/ip') {
       const addr = (req.socket.remoteAddress ?? '').replace(/^::ffff:/, '');
       send(res, { status: 200, body: addr });
@@ -296,6 +310,10 @@ export class LocalCloud {
     const b = (parseBody(text, 'application/json') ?? {}) as Record<string, unknown>;
     const reply = (body: unknown, status = 200) => send(res, { status, body });
     const key = `${method} ${url.pathname}`;
+    if (url.pathname === '/releases' && (method === 'PUT' || method === 'DELETE')) {
+      const r = this.releases.control(method, b);
+      return reply(r.body, r.status);
+    }
     const codeMatch = /^\/codes\/([^/]+)$/.exec(url.pathname);
     if (method === 'GET' && codeMatch) {
       const code = this.store.lastCodes.get(decodeURIComponent(codeMatch[1]));
@@ -309,6 +327,7 @@ export class LocalCloud {
       case 'POST /reset':
         this.store.reset();
         this.clearFaults();
+        this.releases.clear();
         return reply({ ok: true });
       case 'POST /users': {
         const mobile = String(b.mobile ?? '').trim();

@@ -2,6 +2,7 @@
 
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
+#include "shell/resources.hpp"
 
 namespace kelu::shell {
 namespace {
@@ -42,7 +43,8 @@ class ResourcesPlugin : public Plugin {
   std::string_view name() const override { return "resources"; }
   bool handle(PluginCall& call) override {
     if (call.command != "close") return false;
-    call.respond(app::Reply::success());  // this shell keeps no plug-in resources
+    resources().close(app::optional_u64(call.args, call.full_name, "rid").value_or(0));
+    call.respond(app::Reply::success());
     return true;
   }
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/update_install.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
 
@@ -25,13 +26,14 @@ class ProcessPlugin : public Plugin {
       return true;
     }
     if (call.command == "restart") {
-      char self[PATH_MAX] = {};
-      ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-      if (n <= 0) {
+      // The path, not the running inode: after a self-update it names the new program.
+      auto exe = platform::running_executable();
+      if (!exe) {
         call.respond(app::Reply::failure("Cannot find the program to restart"));
         return true;
       }
-      gchar* argv[] = {self, nullptr};
+      std::string self = exe->string();
+      gchar* argv[] = {self.data(), nullptr};
       GError* error = nullptr;
       if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
                          &error)) {

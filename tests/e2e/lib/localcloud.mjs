@@ -10,8 +10,10 @@ const here = dirname(fileURLToPath(import.meta.url));
 const startScript = join(here, '../../../localcloud/start.mjs');
 
 /**
- * @param {{ port?: number, controlPort?: number, seed?: boolean, timeoutMs?: number }} [options]
- * Port 0 picks a free port; the real ones are read from the server's first line.
+ * @param {{ port?: number, controlPort?: number, seed?: boolean, timeoutMs?: number,
+ *   releasePort?: number, releaseTls?: { key: string, cert: string } }} [options]
+ * Port 0 picks a free port; the real ones are read from the server's first line. Release files
+ * get a port of their own only when `releasePort` is given.
  */
 export async function startLocalCloud(options = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'kelu-localcloud-'));
@@ -25,6 +27,10 @@ export async function startLocalCloud(options = {}) {
     dataDir,
   ];
   if (options.seed === false) args.push('--no-seed');
+  args.push('--release-port', options.releasePort === undefined ? 'none' : String(options.releasePort));
+  if (options.releaseTls) {
+    args.push('--release-tls-key', options.releaseTls.key, '--release-tls-cert', options.releaseTls.cert);
+  }
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];
   let buffered = '';
@@ -79,6 +85,9 @@ export async function startLocalCloud(options = {}) {
     controlPort: ready.controlPort,
     baseUrl: `http://127.0.0.1:${ready.port}/api/users`,
     dataDir,
+    /** Serves a file under /releases/: `{ name, base64 | text, contentType? }`. */
+    putRelease: (file) => call('PUT', '/releases', file),
+    clearReleases: () => call('DELETE', '/releases'),
     /** Every console line so far (sign-in codes included). */
     lines,
     /** The last one-time code printed for the number, or null. */

@@ -129,7 +129,7 @@ TEST_F(BridgeCalls, AllowedCommandsAnswer) {
   EXPECT_TRUE(logs.ok) << logs.error;
   EXPECT_EQ(logs.value, json::array());
   // Allowed but not part of this shell: a clear text that names the command.
-  for (const std::string cmd : {"plugin:tray|new", "plugin:menu|popup", "plugin:updater|check"}) {
+  for (const std::string cmd : {"plugin:tray|new", "plugin:menu|popup", "plugin:updater|install"}) {
     const app::Reply r = call(cmd, json::object());
     EXPECT_FALSE(r.ok) << cmd;
     EXPECT_NE(r.error.find(cmd), std::string::npos) << r.error;

@@ -1,8 +1,8 @@
 import { Route, Routes } from 'react-router';
 import { SignInPage } from '../../cloud/session/SignInPage';
-import { AppCloseGuard } from '../placeholders/closeFlow';
 import { ExportDocsPage } from '../../files/docs/ExportDocsPage';
-import { ReferralPage } from '../placeholders/ReferralPage';
+import { AppCloseGuard } from '../close/AppCloseGuard';
+import { ReferralPage } from '../onboarding/ReferralPage';
 import { HomeRoute } from './HomeRoute';
 
 /** The four pages; any other path renders nothing but the close guard. */

@@ -16,6 +16,8 @@ function makeStore() {
   return create<{ isOpen: boolean }>(() => ({ isOpen: false }));
 }
 
+vi.mock('../onboarding/OnboardingTour', () => ({ OnboardingTour: () => null }));
+
 vi.mock('./cloudBindings', () => {
   sessionExpired.store = makeStore();
   return {
@@ -25,6 +27,13 @@ vi.mock('./cloudBindings', () => {
     apiErrorMessage: (e: unknown) => (e instanceof Error ? e.message : 'Unexpected error'),
   };
 });
+
+// The page itself has its own tests; here it only shows whether it was asked to bootstrap.
+vi.mock('../../workspace/page/WorkspacePage', () => ({
+  WorkspacePage: ({ isBootstrapping }: { isBootstrapping: boolean }) => (
+    <main data-testid="workspace-page">{isBootstrapping ? 'Loading your workspaces…' : 'Workspace'}</main>
+  ),
+}));
 
 import { HomeRoute } from './HomeRoute';
 

@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
 import { useNavigate } from 'react-router';
-import { LoadErrorScreen } from '../placeholders/closeFlow';
-import { OnboardingTour } from '../placeholders/OnboardingTour';
-import { WorkspacePage } from '../placeholders/WorkspacePage';
+import { LoadErrorScreen } from '../close/LoadErrorScreen';
+import { OnboardingTour } from '../onboarding/OnboardingTour';
+import { WorkspacePage } from '../../workspace/page/WorkspacePage';
 import { apiErrorMessage, useHasStoredSession, useSessionExpiredStore, useWorkspacesQuery } from './cloudBindings';
 import { EMPTY_LIST_POLL_MS, homeRouteState } from './homeRouteState';
 

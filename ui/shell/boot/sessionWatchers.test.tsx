@@ -10,7 +10,7 @@ vi.mock('./cloudBindings', () => ({
   useMemberInfoQuery: () => ({ data: env.profile }),
 }));
 vi.mock('../native', () => ({ isDesktopShell: () => env.desktop }));
-vi.mock('../placeholders/stores', () => ({
+vi.mock('../../files/requestLog/requestLog', () => ({
   setRequestLogUser: (...a: unknown[]) => (env.setUser(...a), Promise.resolve()),
 }));
 

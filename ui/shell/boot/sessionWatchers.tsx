@@ -3,7 +3,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 import { isDesktopShell } from '../native';
-import { setRequestLogUser } from '../placeholders/stores';
+import { setRequestLogUser } from '../../files/requestLog/requestLog';
 import { hasStoredSession, myInvitationsQueryKey, useMemberInfoQuery, type MemberInfo } from './cloudBindings';
 
 export const invitationsPollIntervalMs = 300_000;

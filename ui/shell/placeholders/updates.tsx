@@ -1,11 +1,7 @@
-import type { ReactNode } from 'react';
-
-// Stand-ins for the update flow: the provider of the self-update and server version check state,
-// and the host of their two dialogs (software update and installer download).
-export function AppUpdaterProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
-}
-
-export function UpdateDialogsHost() {
-  return null;
-}
+// The update flow lives in ui/files/updates; kept here so that existing imports stay valid.
+export {
+  AppUpdaterProvider,
+  UpdateDialogsHost,
+  CheckForUpdatesButton,
+  InstalledVersionBadge,
+} from '../../files/updates';

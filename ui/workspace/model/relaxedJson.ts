@@ -1,74 +1,94 @@
 // JSON as users type it: `//` and `/* */` comments and trailing commas are accepted. Re-written
 // text keeps every number exactly as typed (see jsonTree.ts).
 
+import { compactValidJson } from './compactJson';
 import { jsonTreeOfValue, parseJsonTree, writeJsonTree, type JsonNode } from './jsonTree';
+
+const stringStop = /["\\]/g;
+
+/** The index just past the string literal that opens at `at` (the text's end when unterminated). */
+function skipString(text: string, at: number): number {
+  const stop = stringStop;
+  let i = at + 1;
+  for (;;) {
+    stop.lastIndex = i;
+    const m = stop.exec(text);
+    if (!m) return text.length;
+    if (text[m.index] === '\\') {
+      i = m.index + 2;
+      continue;
+    }
+    return m.index + 1;
+  }
+}
+
+// Both cleaners below jump between the characters that matter and copy the runs between them as
+// slices: bodies of several megabytes are cleaned in one pass without building them char by char.
 
 /** The text without its comments; strings (and any comment markers inside them) are kept whole. */
 export function stripJsonComments(text: string): string {
-  let out = '';
-  let inString = false;
-  let escaped = false;
+  if (!text.includes('/')) return text;
+  const special = /["/]/g;
+  const pieces: string[] = [];
+  let kept = 0;
   let i = 0;
-  while (i < text.length) {
-    const ch = text[i];
-    if (inString) {
-      out += ch;
-      if (escaped) escaped = false;
-      else if (ch === '\\') escaped = true;
-      else if (ch === '"') inString = false;
-      i++;
+  for (;;) {
+    special.lastIndex = i;
+    const m = special.exec(text);
+    if (!m) break;
+    const at = m.index;
+    if (text[at] === '"') {
+      i = skipString(text, at);
       continue;
     }
-    if (ch === '"') {
-      inString = true;
-      out += ch;
-      i++;
+    const next = text[at + 1];
+    if (next === '/') {
+      pieces.push(text.slice(kept, at));
+      const end = text.indexOf('\n', at + 2);
+      if (end < 0) return pieces.join('');
+      kept = i = end; // the line feed itself stays
       continue;
     }
-    if (ch === '/' && text[i + 1] === '/') {
-      const end = text.indexOf('\n', i + 2);
-      if (end < 0) break;
-      i = end; // the line feed itself stays
+    if (next === '*') {
+      pieces.push(text.slice(kept, at));
+      const end = text.indexOf('*/', at + 2);
+      if (end < 0) return pieces.join('');
+      kept = i = end + 2;
       continue;
     }
-    if (ch === '/' && text[i + 1] === '*') {
-      const end = text.indexOf('*/', i + 2);
-      if (end < 0) break;
-      i = end + 2;
-      continue;
-    }
-    out += ch;
-    i++;
+    i = at + 1;
   }
-  return out;
+  pieces.push(text.slice(kept));
+  return pieces.join('');
 }
 
 /** Drops each comma (outside strings) that only white space separates from a closing bracket. */
 function removeTrailingCommas(text: string): string {
-  let out = '';
-  let inString = false;
-  let escaped = false;
-  for (let i = 0; i < text.length; i++) {
-    const ch = text[i];
-    if (inString) {
-      out += ch;
-      if (escaped) escaped = false;
-      else if (ch === '\\') escaped = true;
-      else if (ch === '"') inString = false;
+  if (!text.includes(',')) return text;
+  const special = /[",]/g;
+  const pieces: string[] = [];
+  let kept = 0;
+  let i = 0;
+  for (;;) {
+    special.lastIndex = i;
+    const m = special.exec(text);
+    if (!m) break;
+    const at = m.index;
+    if (text[at] === '"') {
+      i = skipString(text, at);
       continue;
     }
-    if (ch === '"') inString = true;
-    if (ch === ',') {
-      let j = i + 1;
-      while (j < text.length && ' \t\r\n'.includes(text[j])) j++;
-      if (text[j] === ']' || text[j] === '}') {
-        i = j - 1;
-        continue;
-      }
+    let j = at + 1;
+    while (j < text.length && ' \t\r\n'.includes(text[j])) j++;
+    if (text[j] === ']' || text[j] === '}') {
+      pieces.push(text.slice(kept, at));
+      kept = i = j;
+      continue;
     }
-    out += ch;
+    i = at + 1;
   }
-  return out;
+  pieces.push(text.slice(kept));
+  return pieces.join('');
 }
 
 function cleanRelaxed(text: string): string {
@@ -140,6 +160,18 @@ export function prettyJsonText(text: unknown): string | undefined {
 
 /** Compact JSON of the text's value, or the text itself when it is not JSON. */
 export function compactJsonText(text: string): string {
+  const trimmed = text.trim();
+  const clean = cleanRelaxed(trimmed);
+  let value: unknown;
+  try {
+    value = JSON.parse(clean);
+  } catch {
+    value = null;
+  }
+  if (value !== null) {
+    const fast = compactValidJson(clean);
+    if (fast !== undefined) return fast;
+  }
   const node = readRelaxedJsonTree(text);
   return node === undefined ? text : writeJsonTree(node);
 }

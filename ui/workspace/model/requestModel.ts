@@ -85,12 +85,25 @@ function comparableFields(rows: readonly BodyFieldRow[]): unknown[] {
   return rows.map((r) => [r.key, r.value, r.enabled, r.fieldType, r.filePath ?? '', r.comment ?? '']);
 }
 
+// Dirty checks run on every edit and compare against the same baseline body each time; the last
+// few compacted bodies are kept so a large body is read once per change, not twice.
+const compactedBodies = new Map<string, string>();
+
+function compactedBody(trimmed: string): string {
+  const known = compactedBodies.get(trimmed);
+  if (known !== undefined) return known;
+  const compact = compactJsonText(trimmed);
+  if (compactedBodies.size >= 4) compactedBodies.delete(compactedBodies.keys().next().value as string);
+  compactedBodies.set(trimmed, compact);
+  return compact;
+}
+
 /** A JSON body compared by what it says, unless it carries comments, which count as content. */
 function comparableBody(model: RequestModel): string {
   if (model.bodyType !== 'json') return model.body;
   const trimmed = model.body.trim();
   if (trimmed === '' || hasJsonComments(trimmed)) return trimmed;
-  return compactJsonText(trimmed);
+  return compactedBody(trimmed);
 }
 
 function comparable(model: RequestModel): string {
@@ -100,7 +113,6 @@ function comparable(model: RequestModel): string {
     model.url,
     comparableRows(model.params),
     comparableRows(model.headers),
-    comparableBody(model),
     comparableFields(model.bodyFields),
     model.bodyType,
     model.authType,
@@ -114,5 +126,8 @@ function comparable(model: RequestModel): string {
 
 /** The equality behind every unsaved-changes flag; ids are left out. */
 export function requestsEqual(a: RequestModel, b: RequestModel): boolean {
-  return comparable(a) === comparable(b);
+  // The body, possibly megabytes, is compared on its own and only when the rest agrees.
+  if (comparable(a) !== comparable(b)) return false;
+  if (a.bodyType === b.bodyType && a.body === b.body) return true;
+  return comparableBody(a) === comparableBody(b);
 }

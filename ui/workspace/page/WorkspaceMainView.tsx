@@ -1,0 +1,264 @@
+import { Inbox, Plus } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
+import { EditorResponseSplit, type SplitPaneSpec } from '../../shell/common/splitPanes';
+import { EditorSkeleton } from '../../shell/layout/AppLoadingSkeleton';
+import { RequestEditor, UrlBar } from '../../shell/placeholders/editor';
+import { ResponseViewer, type ResponsePlacement } from '../../shell/placeholders/send';
+import type { EditorTab } from '../../shell/placeholders/tabs';
+import {
+  EnvironmentsEditor,
+  FolderOverview,
+  ProjectOverview,
+  WorkspaceOverview,
+} from '../../shell/placeholders/workspaceLater';
+import { responseFromStored } from '../model/storedResponse';
+import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';
+import { findFolder, findProject } from '../tree/findInTree';
+import type { TreeSelection } from '../tree/types';
+import './page.css';
+
+type Noop = () => void;
+
+/** What the main area needs of the controllers; the page model passes its own members. */
+export type WorkspaceMainViewValues = {
+  activeId: RecordId | null;
+  workspace: Workspace | null;
+  isWorkspaceDetailLoading: boolean;
+  resolvedTheme: string;
+  selection: TreeSelection;
+  // environments
+  environmentsOpen: boolean;
+  environmentsTabActive: boolean;
+  environmentsPayload: string;
+  environmentsRevision: number;
+  currentProjectIdForEnvironments: RecordId | null;
+  currentProjectForEnvironments: Project | null;
+  isEnvironmentActive: (id: RecordId) => boolean;
+  handleToggleEnvironmentActive: (id: RecordId, active: boolean) => void;
+  registerEnvSaveShortcut: (fn: (() => Promise<boolean>) | null) => void;
+  registerEnvDiscard: (fn: (() => void) | null) => void;
+  setEnvDirty: (dirty: boolean) => void;
+  setEnvSaving: (saving: boolean) => void;
+  openEnvironmentsManager: Noop;
+  // tabs
+  activeTabId: string | null;
+  activeTabForCurrentProject: EditorTab | null;
+  editorRequest: RequestModel | null;
+  activeExample: ExampleRecord | undefined;
+  isExampleLoading: boolean;
+  setTabEditorSubTab: (tabId: string, section: string) => void;
+  onSelectFolder: (folderId: RecordId) => void;
+  onSelectRequest: (r: { requestId: RecordId; folderId: RecordId }) => void;
+  // tree commands
+  handleAddProject: Noop;
+  handleAddFolderToProject: (projectId: RecordId) => void;
+  handleAddChildFolder: (folderId: RecordId) => void;
+  handleAddRequest: (folderId: RecordId) => void;
+  // send
+  isSaving: boolean;
+  isCreatingExample: boolean;
+  response: StoredResponseInfo | null;
+  cancelled: boolean;
+  errorMessage: string | null;
+  failedRequest: { method: string; url: string } | null;
+  isSending: boolean;
+  isCurrentTabSending: boolean;
+  dirty: boolean;
+  responsePlacement: ResponsePlacement;
+  responsePanelConfig: SplitPaneSpec;
+  responsePanelSize: number;
+  setResponsePanelSize: (size: number) => void;
+  responseModelTabActive: boolean;
+  setResponseModelTabActive: (active: boolean) => void;
+  handleEditorChange: (patch: Partial<RequestModel>) => void;
+  handleExampleResponseChange: (patch: Partial<StoredResponseInfo>) => void;
+  handleCancelSend: Noop;
+  handleSave: (tab?: EditorTab) => Promise<boolean>;
+  handleSend: Noop;
+  handleSaveAsExample: Noop;
+};
+
+export type MainBodyKind =
+  'environments' | 'no-workspace' | 'loading' | 'request' | 'project' | 'folder' | 'workspace-overview';
+
+/** Which case of the main area applies: the first that holds. */
+export function mainBodyKind(v: WorkspaceMainViewValues): MainBodyKind {
+  if (v.environmentsOpen && v.environmentsTabActive) return 'environments';
+  if (v.activeId === null) return 'no-workspace';
+  if (v.isWorkspaceDetailLoading) return 'loading';
+  if (v.activeTabForCurrentProject && v.editorRequest) return 'request';
+  if (v.selection?.kind === 'project' && v.workspace && findProject(v.workspace, v.selection.projectId))
+    return 'project';
+  if (v.selection?.kind === 'folder' && v.workspace && findFolder(v.workspace, v.selection.folderId)) return 'folder';
+  return 'workspace-overview';
+}
+
+/** Keys that make the request view start afresh for another tab, example, request or revision. */
+export function requestViewKeys(tab: EditorTab) {
+  const revision = tab.requestRevision ?? 0;
+  return {
+    bar: `${tab.id}:${revision}`,
+    editor: `${tab.id}:${revision}`,
+    viewer: `${tab.id}:${tab.exampleId ?? tab.requestId ?? 'draft'}`,
+  };
+}
+
+function NoWorkspace() {
+  return (
+    <div className="pm-main-empty">
+      <Inbox size={40} className="pm-main-empty__icon" aria-hidden />
+      <h2 className="pm-main-empty__title">No workspace selected</h2>
+      <p className="pm-main-empty__text">Create a workspace to start organizing your requests.</p>
+      <button
+        type="button"
+        className="pm-btn pm-btn--primary"
+        onClick={() => dispatchAppEvent(OPEN_CREATE_WORKSPACE_EVENT)}
+      >
+        <Plus size={14} aria-hidden />
+        Create workspace
+      </button>
+    </div>
+  );
+}
+
+function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: EditorTab; request: RequestModel }) {
+  const keys = requestViewKeys(tab);
+  const isExample = tab.exampleId !== undefined && tab.exampleId !== null;
+  const revision = tab.requestRevision ?? 0;
+  const historyPrefix = v.activeTabId ? `tab:${v.activeTabId}:v${revision}` : undefined;
+  const storedExampleResponse =
+    isExample && !v.response && v.activeExample
+      ? (responseFromStored(v.activeExample.response, v.activeExample.response_info) ?? null)
+      : null;
+  const config = v.responsePanelConfig;
+  return (
+    <div className="pm-request-view">
+      <div className="pm-request-view__bar" data-tour="request-bar">
+        <UrlBar
+          key={keys.bar}
+          request={request}
+          isDirty={v.dirty}
+          isExample={isExample}
+          isSaving={v.isSaving}
+          isSending={v.isCurrentTabSending}
+          historyKey={`tab:${tab.id}:v${revision}:url`}
+          onChange={v.handleEditorChange}
+          onCancel={v.handleCancelSend}
+          onSave={() => void v.handleSave()}
+          onSend={v.handleSend}
+        />
+      </div>
+      <EditorResponseSplit
+        direction={config.direction}
+        responseFirst={false}
+        size={v.responsePanelSize}
+        minSize={config.minSize}
+        maxSize={config.maxSize}
+        onSizeChange={v.setResponsePanelSize}
+        editor={
+          <RequestEditor
+            key={keys.editor}
+            request={request}
+            section={tab.editorSubTab ?? 'params'}
+            equalWidthTabs={v.responsePlacement === 'right'}
+            activeExample={v.activeExample}
+            sourceExamples={tab.sourceExamples}
+            historyPrefix={historyPrefix}
+            syncKey={revision}
+            requestId={tab.requestId}
+            clearSelection={v.responseModelTabActive}
+            onChange={v.handleEditorChange}
+            onSectionChange={(section: string) => v.setTabEditorSubTab(tab.id, section)}
+            onSend={v.handleSend}
+          />
+        }
+        response={
+          <ResponseViewer
+            key={keys.viewer}
+            request={request}
+            response={v.response ?? storedExampleResponse}
+            cancelled={v.cancelled}
+            errorMessage={v.errorMessage}
+            failedRequest={v.failedRequest}
+            isExample={isExample}
+            isExampleLoading={isExample && v.isExampleLoading}
+            exampleContentKey={String(tab.exampleId ?? tab.id)}
+            canSaveAsExample={!!v.response && !isExample && tab.requestId !== undefined}
+            isCreatingExample={v.isCreatingExample}
+            isSending={v.isCurrentTabSending}
+            placement={v.responsePlacement}
+            resolvedTheme={v.resolvedTheme}
+            onExampleResponseChange={isExample ? v.handleExampleResponseChange : undefined}
+            onModelTabChange={v.setResponseModelTabActive}
+            onSaveAsExample={v.handleSaveAsExample}
+          />
+        }
+      />
+    </div>
+  );
+}
+
+/** Decides what the main area below the tab bar shows. */
+export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () => ReactNode } {
+  const renderBody = (): ReactNode => {
+    const kind = mainBodyKind(v);
+    switch (kind) {
+      case 'environments':
+        return (
+          <EnvironmentsEditor
+            workspaceId={v.activeId}
+            projectId={v.currentProjectIdForEnvironments}
+            projectName={v.currentProjectForEnvironments?.name ?? null}
+            isWorkspaceLoading={v.isWorkspaceDetailLoading}
+            environmentsRevision={v.environmentsRevision}
+            environmentsPayload={v.environmentsPayload}
+            isEnvironmentActive={v.isEnvironmentActive}
+            onToggleEnvironmentActive={v.handleToggleEnvironmentActive}
+            onRegisterSaveShortcut={v.registerEnvSaveShortcut}
+            onDirtyChange={v.setEnvDirty}
+            onSavingChange={v.setEnvSaving}
+            onRegisterDiscard={v.registerEnvDiscard}
+          />
+        );
+      case 'no-workspace':
+        return <NoWorkspace />;
+      case 'loading':
+        return <EditorSkeleton />;
+      case 'request':
+        return <RequestView v={v} tab={v.activeTabForCurrentProject!} request={v.editorRequest!} />;
+      case 'project': {
+        const project = findProject(v.workspace!, (v.selection as { projectId: RecordId }).projectId)!;
+        return (
+          <ProjectOverview
+            project={project}
+            onAddFolder={() => v.handleAddFolderToProject(project.id)}
+            onSelectFolder={v.onSelectFolder}
+          />
+        );
+      }
+      case 'folder': {
+        const folder = findFolder(v.workspace!, (v.selection as { folderId: RecordId }).folderId)!;
+        return (
+          <FolderOverview
+            folder={folder}
+            onAddRequest={() => v.handleAddRequest(folder.id)}
+            onAddSubFolder={() => v.handleAddChildFolder(folder.id)}
+            onOpenRequest={(requestId) => v.onSelectRequest({ requestId, folderId: folder.id })}
+          />
+        );
+      }
+      default:
+        return (
+          <WorkspaceOverview
+            workspace={v.workspace}
+            onAddProject={v.handleAddProject}
+            onOpenEnvironments={v.openEnvironmentsManager}
+            onOpenRequest={v.onSelectRequest}
+            onOpenFolder={v.onSelectFolder}
+          />
+        );
+    }
+  };
+  return { renderBody };
+}

@@ -1,0 +1,249 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { resolveActiveExample } from '../../cloud/query/cacheEdits';
+import { normalizeExample } from '../../cloud/api/normalizers';
+import { useRequestExecution } from '../../shell/placeholders/send';
+import { useTabController } from '../../shell/placeholders/tabs';
+import { useProjectEnvironments, useTreeActions, type NamePromptTarget } from '../../shell/placeholders/workspaceLater';
+import { setUnsavedEnvironmentEdits } from '../../shell/close/hasUnsavedTabs';
+import type { ExampleRecord } from '../model/types';
+import { findRequest } from '../tree/findInTree';
+import { useWorkspacePageData } from './useWorkspacePageData';
+import { WorkspaceMainView } from './WorkspaceMainView';
+
+/**
+ * A stable function that calls whatever target was last assigned (a no-op at first). Controllers
+ * are created in a fixed order but need each other's operations; these break the cycles.
+ */
+function useForwarder<A extends unknown[]>() {
+  const target = useRef<(...args: A) => void>(() => {});
+  const call = useCallback((...args: A) => target.current(...args), []);
+  return [call, target] as const;
+}
+
+/** Creates the page's controllers in order, wires them to each other and gives one page model. */
+export function useWorkspacePageModel(isBootstrapping = false) {
+  const data = useWorkspacePageData();
+  const { activeId, workspace, queryClient } = data;
+
+  const [resetEnvironments, resetEnvironmentsTarget] = useForwarder<[]>();
+  const [resetSend, resetSendTarget] = useForwarder<[]>();
+  const [setEnvironmentsTabActive, environmentsTabTarget] = useForwarder<[boolean]>();
+  const [setNamePromptTarget, namePromptTarget] = useForwarder<[NamePromptTarget | null]>();
+
+  const onWorkspaceChange = useCallback(() => {
+    resetEnvironments();
+    resetSend();
+  }, [resetEnvironments, resetSend]);
+
+  const tabs = useTabController({
+    activeId,
+    workspace,
+    queryClient,
+    useExampleDetail: data.useExampleDetail,
+    onWorkspaceChange,
+    setEnvironmentsTabActive,
+  });
+
+  const env = useProjectEnvironments({
+    activeId,
+    workspace,
+    workspaceIdMatches: data.workspaceIdMatches,
+    dataUpdatedAt: data.dataUpdatedAt,
+    currentProjectIdForEnvironments: tabs.currentProjectIdForEnvironments,
+  });
+
+  const { activeTab } = tabs;
+  const detailData = tabs.exampleDetailQuery?.data;
+  const activeExample = useMemo((): ExampleRecord | undefined => {
+    if (!activeTab || activeTab.exampleId === undefined || activeTab.exampleId === null) return undefined;
+    const detail = detailData ? normalizeExample(detailData) : undefined;
+    const found = workspace && activeTab.requestId !== undefined ? findRequest(workspace, activeTab.requestId) : null;
+    const treeExamples = found?.request.examples ?? activeTab.sourceExamples ?? [];
+    const exampleId = Number(activeTab.exampleId);
+    const treeExample = treeExamples.find((e) => Number(e.id) === exampleId);
+    return resolveActiveExample(exampleId, treeExample, detail);
+  }, [activeTab, detailData, workspace]);
+
+  const send = useRequestExecution({
+    activeId,
+    workspace,
+    queryClient,
+    activeTab: tabs.activeTab,
+    activeTabId: tabs.activeTabId,
+    activeTabForCurrentProject: tabs.activeTabForCurrentProject,
+    editorRequest: tabs.editorRequest,
+    selectionKindRef: tabs.selectionKindRef,
+    setSelection: tabs.setSelection,
+    setTabSaved: tabs.setTabSaved,
+    updateTabRequest: tabs.updateTabRequest,
+    tabs: tabs.tabs,
+    activeExample,
+    setNamePromptTarget,
+    envs: env.envs,
+    environmentsOpen: env.environmentsOpen,
+    environmentsTabActive: env.environmentsTabActive,
+    envSaveShortcutRef: env.envSaveShortcutRef,
+    updateRequestM: data.updateRequestM,
+    createRequestM: data.createRequestM,
+    updateExampleM: data.updateExampleM,
+  });
+
+  const tree = useTreeActions({
+    activeId,
+    workspace,
+    queryClient,
+    selection: tabs.selection,
+    setSelection: tabs.setSelection,
+    setExpanded: tabs.setExpanded,
+    activeTab: tabs.activeTab,
+    editorRequest: tabs.editorRequest,
+    replaceTabs: tabs.replaceTabs,
+    addTab: tabs.addTab,
+    closeTab: tabs.closeTab,
+    setTabSaved: tabs.setTabSaved,
+    onSelectRequest: tabs.onSelectRequest,
+    setImportOpen: tabs.setImportOpen,
+    setExportDoneOpen: tabs.setExportDoneOpen,
+    setExportDonePath: tabs.setExportDonePath,
+    setExportDoneProjectName: tabs.setExportDoneProjectName,
+    restoreResponseState: send.restoreResponseState,
+    createProject: data.createProject,
+    updateProject: data.updateProject,
+    deleteProject: data.deleteProject,
+    createFolderM: data.createFolderM,
+    updateFolderM: data.updateFolderM,
+    deleteFolderM: data.deleteFolderM,
+    createChildM: data.createChildM,
+    updateChildM: data.updateChildM,
+    deleteChildM: data.deleteChildM,
+    createRequestM: data.createRequestM,
+    updateRequestM: data.updateRequestM,
+    deleteRequestM: data.deleteRequestM,
+    createExampleM: data.createExampleM,
+    updateExampleM: data.updateExampleM,
+    deleteExampleM: data.deleteExampleM,
+    duplicateFolderM: data.duplicateFolderM,
+    duplicateChildFolderM: data.duplicateChildFolderM,
+    duplicateRequestM: data.duplicateRequestM,
+    duplicateExampleM: data.duplicateExampleM,
+    exportProjectM: data.exportProjectM,
+    reorderRequests: data.reorderRequests,
+  });
+
+  // Each forwarder reaches the newest operation of its controller, before any effect runs.
+  useLayoutEffect(() => {
+    resetEnvironmentsTarget.current = env.resetEnvironmentsState;
+    environmentsTabTarget.current = env.setEnvironmentsTabActive;
+    resetSendTarget.current = send.resetSendState;
+    namePromptTarget.current = tree.setNamePromptTarget;
+  });
+
+  // Unsaved environment edits hold the window open like a dirty tab.
+  useEffect(() => {
+    setUnsavedEnvironmentEdits(env.envDirty);
+    return () => setUnsavedEnvironmentEdits(false);
+  }, [env.envDirty]);
+
+  const isSaving = data.updateRequestM.isPending || data.createRequestM.isPending || data.updateExampleM.isPending;
+  const isExampleLoading =
+    !!activeTab?.exampleId && !!tabs.exampleDetailQuery?.isLoading && tabs.exampleDetailQuery?.data === undefined;
+
+  const { renderBody } = WorkspaceMainView({
+    activeId,
+    workspace,
+    isWorkspaceDetailLoading: data.isWorkspaceDetailLoading,
+    resolvedTheme: data.resolvedTheme,
+    selection: tabs.selection,
+    environmentsOpen: env.environmentsOpen,
+    environmentsTabActive: env.environmentsTabActive,
+    environmentsPayload: env.environmentsPayload,
+    environmentsRevision: env.environmentsRevision,
+    currentProjectIdForEnvironments: tabs.currentProjectIdForEnvironments,
+    currentProjectForEnvironments: env.currentProjectForEnvironments,
+    isEnvironmentActive: env.isEnvironmentActive,
+    handleToggleEnvironmentActive: env.handleToggleEnvironmentActive,
+    registerEnvSaveShortcut: env.registerEnvSaveShortcut,
+    registerEnvDiscard: env.registerEnvDiscard,
+    setEnvDirty: env.setEnvDirty,
+    setEnvSaving: env.setEnvSaving,
+    openEnvironmentsManager: env.openEnvironmentsManager,
+    activeTabId: tabs.activeTabId,
+    activeTabForCurrentProject: tabs.activeTabForCurrentProject,
+    editorRequest: tabs.editorRequest,
+    activeExample,
+    isExampleLoading,
+    setTabEditorSubTab: tabs.setTabEditorSubTab,
+    onSelectFolder: tabs.onSelectFolder,
+    onSelectRequest: tabs.onSelectRequest,
+    handleAddProject: tree.handleAddProject,
+    handleAddFolderToProject: tree.handleAddFolderToProject,
+    handleAddChildFolder: tree.handleAddChildFolder,
+    handleAddRequest: tree.handleAddRequest,
+    isSaving,
+    isCreatingExample: data.createExampleM.isPending,
+    response: send.response,
+    cancelled: send.cancelled,
+    errorMessage: send.errorMessage,
+    failedRequest: send.failedRequest,
+    isSending: send.isSending,
+    isCurrentTabSending: send.isCurrentTabSending,
+    dirty: send.dirty,
+    responsePlacement: send.responsePlacement,
+    responsePanelConfig: send.responsePanelConfig,
+    responsePanelSize: send.responsePanelSize,
+    setResponsePanelSize: send.setResponsePanelSize,
+    responseModelTabActive: send.responseModelTabActive,
+    setResponseModelTabActive: send.setResponseModelTabActive,
+    handleEditorChange: send.handleEditorChange,
+    handleExampleResponseChange: send.handleExampleResponseChange,
+    handleCancelSend: send.handleCancelSend,
+    handleSave: send.handleSave,
+    handleSend: send.handleSend,
+    handleSaveAsExample: send.handleSaveAsExample,
+  });
+
+  const showUnavailableFullPage = activeId !== null && data.isError && !data.isWorkspaceDetailLoading;
+
+  return {
+    // page
+    isBootstrapping,
+    renderBody,
+    showUnavailableFullPage,
+    navigate: data.navigate,
+    // workspace
+    activeId,
+    activeWorkspaceMeta: data.activeWorkspaceMeta,
+    workspace,
+    isWorkspaceDetailLoading: data.isWorkspaceDetailLoading,
+    isError: data.isError,
+    isFetching: data.isFetching,
+    refetch: data.refetch,
+    canReorderTree: data.canReorderTree,
+    isSavingFolder: data.isSavingFolder,
+    // selection and tabs
+    ...tabs,
+    activeExample,
+    // environments
+    ...env,
+    // tree commands
+    ...tree,
+    // mutations
+    createProject: data.createProject,
+    createFolderM: data.createFolderM,
+    createChildM: data.createChildM,
+    createExampleM: data.createExampleM,
+    createRequestM: data.createRequestM,
+    updateRequestM: data.updateRequestM,
+    updateExampleM: data.updateExampleM,
+    // the delete confirmation shows their progress
+    deleteProject: data.deleteProject,
+    deleteFolderM: data.deleteFolderM,
+    deleteChildM: data.deleteChildM,
+    deleteRequestM: data.deleteRequestM,
+    deleteExampleM: data.deleteExampleM,
+    // send
+    handleSave: send.handleSave,
+  };
+}
+
+export type WorkspacePageModel = ReturnType<typeof useWorkspacePageModel>;

@@ -1,0 +1,135 @@
+// What each tab's response panel shows, one store per window. Inside the desktop shell every
+// change is mirrored into the native store (fire-and-forget) so panels survive a restart on the
+// same day; outside it the store persists itself in local storage.
+
+import { create, type StoreApi, type UseBoundStore } from 'zustand';
+import { createJSONStorage, persist } from 'zustand/middleware';
+import { isDesktopShell } from '../../shell/native';
+import {
+  applyDisplayEntry,
+  keepNewestEntries,
+  type DisplayState,
+  type ResponseDisplayEntry,
+  type ResponseDisplayPatch,
+} from './displayEntry';
+import {
+  clearResponseDisplayEntry,
+  loadResponseDisplayStore,
+  saveResponseDisplayEntry,
+  touchResponseDisplayEntry,
+} from './nativeDisplayStore';
+
+export const RESPONSE_CACHE_STORAGE_KEY = 'kelu-response-cache';
+
+export interface ResponseDisplayState extends DisplayState {
+  hydrated: boolean;
+  getEntry: (key: string) => ResponseDisplayEntry | undefined;
+  setEntry: (key: string, patch: ResponseDisplayPatch) => void;
+  touchEntry: (key: string) => void;
+  hydrateFromBackend: () => Promise<void>;
+}
+
+type Mirror = {
+  save: (key: string, entry: ResponseDisplayEntry) => void;
+  clear: (key: string) => void;
+  touch: (key: string) => void;
+};
+
+const noMirror: Mirror = { save: () => {}, clear: () => {}, touch: () => {} };
+
+const nativeMirror: Mirror = {
+  save: (key, entry) =>
+    void saveResponseDisplayEntry(key, entry).catch((e) => console.error('[ResponseDisplay] Failed to save:', e)),
+  clear: (key) =>
+    void clearResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to clear:', e)),
+  touch: (key) =>
+    void touchResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to touch:', e)),
+};
+
+type Set = StoreApi<ResponseDisplayState>['setState'];
+type Get = StoreApi<ResponseDisplayState>['getState'];
+
+function actions(set: Set, get: Get, mirror: () => Mirror, desktop: boolean) {
+  return {
+    getEntry: (key: string) => get().entries[key],
+    setEntry: (key: string, patch: ResponseDisplayPatch) => {
+      const { state, entry } = applyDisplayEntry(get(), key, patch);
+      set(state);
+      if (entry) mirror().save(key, entry);
+      else mirror().clear(key);
+    },
+    touchEntry: (key: string) => {
+      const { order, entries } = get();
+      if (!entries[key]) return;
+      set({ order: [...order.filter((k) => k !== key), key] });
+      mirror().touch(key);
+    },
+    hydrateFromBackend: async () => {
+      if (!desktop) return;
+      if (!isDesktopShell()) {
+        set({ hydrated: true });
+        return;
+      }
+      try {
+        const snapshot = await loadResponseDisplayStore();
+        set({ ...keepNewestEntries(snapshot?.order, snapshot?.entries), hydrated: true });
+      } catch (e) {
+        console.warn('[ResponseDisplay] Failed to load the response display store from the native side:', e);
+        set({ order: [], entries: {}, hydrated: true });
+      }
+    },
+  };
+}
+
+export type ResponseDisplayStore = UseBoundStore<StoreApi<ResponseDisplayState>>;
+
+/** The variant whose every change goes to the native store. */
+export function createNativeDisplayStore(mirror: () => Mirror = () => (isDesktopShell() ? nativeMirror : noMirror)) {
+  return create<ResponseDisplayState>()((set, get) => ({
+    order: [],
+    entries: {},
+    hydrated: false,
+    ...actions(set, get, mirror, true),
+  }));
+}
+
+/** The variant kept in local storage under "kelu-response-cache". */
+export function createLocalDisplayStore(): ResponseDisplayStore {
+  return create<ResponseDisplayState>()(
+    persist(
+      (set, get) => ({
+        order: [],
+        entries: {},
+        hydrated: false,
+        ...actions(set, get, () => noMirror, false),
+      }),
+      {
+        name: RESPONSE_CACHE_STORAGE_KEY,
+        version: 0,
+        storage: createJSONStorage(() => localStorage),
+        partialize: (s) => ({ order: s.order, entries: s.entries }),
+        merge: (persisted, current) => {
+          const p = (persisted ?? {}) as Partial<DisplayState>;
+          return { ...current, ...keepNewestEntries(p.order, p.entries), hydrated: true };
+        },
+        onRehydrateStorage: () => (_state, error) => {
+          if (error) console.error('[ResponseDisplay] Failed to rehydrate:', error);
+        },
+      },
+    ),
+  ) as ResponseDisplayStore;
+}
+
+/** One instance per window; its variant is fixed when the interface loads. */
+export const useResponseDisplayStore: ResponseDisplayStore = isDesktopShell()
+  ? createNativeDisplayStore()
+  : createLocalDisplayStore();
+
+let hydrationStarted = false;
+
+/** Starts loading the native store once; nothing waits for it. */
+export function hydrateResponseDisplayStore(): void {
+  if (hydrationStarted) return;
+  hydrationStarted = true;
+  void useResponseDisplayStore.getState().hydrateFromBackend();
+}

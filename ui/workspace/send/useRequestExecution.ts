@@ -1,0 +1,467 @@
+// The controller behind the request bar and the response panel: one send at a time in the window,
+// its cancellation, what each tab's panel shows (kept in the response display store), the saves,
+// "Save as Example", and the window shortcuts Mod+Enter and Mod+S.
+
+import type { QueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
+import { toast } from 'sonner';
+import { useShallow } from 'zustand/react/shallow';
+import { isInDialogOrCodeEditor, isSaveShortcut, isSendShortcut } from '../../shell/common/keyboard';
+import { useStoredSize } from '../../shell/common/storedSize';
+import { useAppSettingsStore } from '../../shell/settings/appSettingsStore';
+import {
+  exampleToServerPayload,
+  isOkStatus,
+  responseFromStored,
+  responseSnapshot,
+  storedResponseSnapshot,
+  type ExamplePayload,
+  type ExampleRecord,
+  type RequestModel,
+  type StoredResponseInfo,
+  type VariableValue,
+  type Workspace,
+} from '../model';
+import { utf8ByteLength } from '../model/values';
+import {
+  emptyDisplayEntry,
+  isStoredFormOf,
+  responseDisplayKeyFor,
+  type ResponseDisplayEntry,
+  type ResponseDisplayPatch,
+} from '../response/displayEntry';
+import {
+  placementOfEvent,
+  readResponsePlacement,
+  RESPONSE_LAYOUT_EVENT,
+  responsePanelConfigs,
+  type ResponsePlacement,
+} from '../response/placement';
+import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
+import { useTabsStore, type EditorTab, type SetTabSavedOptions } from '../tabs/useTabsStore';
+import type { TreeSelection } from '../tree/types';
+import { composeSend } from './composeSend';
+import { describeSendError } from './describeSendError';
+import { executeRequest } from './executeRequest';
+import { saveTab } from './saveTab';
+
+type Obj = Record<string, unknown>;
+type MutationLike<V> = { mutateAsync: (vars: V) => Promise<unknown> };
+
+export type ExampleNamePromptTarget = {
+  kind: 'example';
+  requestId: number;
+  folderId?: number;
+  payload: ExamplePayload;
+};
+
+export interface RequestExecutionInput {
+  activeId: number | string | null | undefined;
+  workspace: Workspace | null | undefined;
+  queryClient: Pick<QueryClient, 'getQueryData'>;
+  activeTab: EditorTab | undefined;
+  activeTabId: string | null;
+  activeTabForCurrentProject: EditorTab | undefined;
+  editorRequest: RequestModel | undefined;
+  activeExample: ExampleRecord | null | undefined;
+  selectionKindRef: MutableRefObject<string | null | undefined>;
+  setSelection: (selection: TreeSelection) => void;
+  setNamePromptTarget: (target: ExampleNamePromptTarget) => void;
+  envs: readonly VariableValue[];
+  environmentsOpen: boolean;
+  environmentsTabActive: boolean;
+  envSaveShortcutRef: MutableRefObject<(() => void) | null | undefined>;
+  updateRequestM: MutationLike<{ folderId: number; requestId: number; fields: Obj }>;
+  createRequestM: MutationLike<{ folderId: number; payload: Obj }>;
+  updateExampleM: MutationLike<{ requestId: number; exampleId: number; fields: Obj }>;
+  setTabSaved: (tabId: string, requestId: number, title: string, options?: SetTabSavedOptions) => void;
+  updateTabRequest: (tabId: string, patch: Partial<RequestModel>) => void;
+  tabs: EditorTab[];
+}
+
+export const defaultExampleResponse = (): StoredResponseInfo => ({
+  status: 200,
+  statusText: 'OK',
+  ok: true,
+  timeMs: 0,
+  sizeBytes: 0,
+  headers: {},
+  body: '',
+  contentType: 'application/json',
+});
+
+function isCancellation(e: unknown): boolean {
+  if (typeof e === 'string') return e.includes('RequestCancelled');
+  if (typeof e === 'object' && e !== null) {
+    const { name, message } = e as { name?: unknown; message?: unknown };
+    if (name === 'AbortError') return true;
+    if (typeof message === 'string' && message.includes('RequestCancelled')) return true;
+  }
+  return false;
+}
+
+const store = () => useResponseDisplayStore.getState();
+const tabsNow = () => useTabsStore.getState();
+const isActiveTab = (tabId: string) => tabsNow().activeTabId === tabId;
+
+function asEntry(entry: Partial<ResponseDisplayEntry> | undefined): ResponseDisplayEntry {
+  return {
+    response: entry?.response ?? null,
+    errorMessage: entry?.errorMessage ?? null,
+    failedRequest: entry?.failedRequest ?? null,
+    cancelled: entry?.cancelled === true,
+  };
+}
+
+function sameEntry(a: ResponseDisplayEntry, b: ResponseDisplayEntry | undefined): boolean {
+  if (!b) return a.response === null && a.errorMessage === null && a.failedRequest === null && !a.cancelled;
+  return (
+    isStoredFormOf(b.response, a.response) &&
+    a.errorMessage === b.errorMessage &&
+    a.cancelled === b.cancelled &&
+    a.failedRequest?.method === b.failedRequest?.method &&
+    a.failedRequest?.url === b.failedRequest?.url
+  );
+}
+
+export function useRequestExecution(input: RequestExecutionInput) {
+  const latest = useRef(input);
+  latest.current = input;
+
+  const [shown, setShown] = useState<ResponseDisplayEntry>(emptyDisplayEntry);
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+  const [isSending, setIsSending] = useState(false);
+  const [sendingTabId, setSendingTabId] = useState<string | null>(null);
+  const controllerRef = useRef<AbortController | null>(null);
+  const inFlightRef = useRef(false);
+  const inFlightTabIdRef = useRef<string | null>(null);
+
+  const [responsePlacement, setResponsePlacement] = useState<ResponsePlacement>(readResponsePlacement);
+  useEffect(() => {
+    const onLayout = (e: Event) => {
+      const next = placementOfEvent(e);
+      if (next) setResponsePlacement(next);
+    };
+    window.addEventListener(RESPONSE_LAYOUT_EVENT, onLayout);
+    return () => window.removeEventListener(RESPONSE_LAYOUT_EVENT, onLayout);
+  }, []);
+  const responsePanelConfig = responsePanelConfigs[responsePlacement];
+  const [responsePanelSize, setResponsePanelSize] = useStoredSize(
+    responsePanelConfig.storageKey,
+    responsePanelConfig.defaultSize,
+    responsePanelConfig.minSize,
+    responsePanelConfig.maxSize,
+  );
+  const [responseModelTabActive, setResponseModelTabActive] = useState(false);
+
+  const proxy = useAppSettingsStore(
+    useShallow((s) => ({
+      useSystemProxy: s.useSystemProxyForRequests,
+      customProxyUrl: s.customProxyUrl,
+      customProxyUsername: s.customProxyUsername,
+      customProxyPassword: s.customProxyPassword,
+    })),
+  );
+  const proxyRef = useRef(proxy);
+  proxyRef.current = proxy;
+
+  const shownTab = input.activeTabForCurrentProject;
+  const isExample = shownTab?.exampleId !== undefined && shownTab?.exampleId !== null;
+
+  const exampleResponseDirty = useMemo(() => {
+    if (!isExample || !shown.response) return false;
+    const baseline = shownTab?.baselineExampleResponse ?? responseSnapshot(defaultExampleResponse());
+    return responseSnapshot(shown.response) !== baseline;
+  }, [isExample, shown.response, shownTab?.baselineExampleResponse]);
+  const dirty = (shownTab?.isDirty ?? false) || exampleResponseDirty;
+  const isCurrentTabSending = isSending && sendingTabId !== null && sendingTabId === shownTab?.id;
+
+  // ---- panel state per tab ----
+
+  const restoreResponseState = useCallback((tab: EditorTab | null | undefined) => {
+    if (!tab) {
+      setShown(emptyDisplayEntry());
+      return;
+    }
+    const key = responseDisplayKeyFor(tab);
+    const entry = store().getEntry(key);
+    if (entry) store().touchEntry(key);
+    setShown(asEntry(entry));
+  }, []);
+
+  const hydrated = useResponseDisplayStore((s) => s.hydrated);
+  useEffect(() => {
+    if (hydrated) restoreResponseState(latest.current.activeTabForCurrentProject);
+  }, [hydrated, restoreResponseState]);
+
+  // The tab whose state is on screen, as last seen (its key may change when a draft is saved).
+  const shownTabRef = useRef<EditorTab | undefined>(shownTab);
+  const shownKeyRef = useRef<string | null>(shownTab ? responseDisplayKeyFor(shownTab) : null);
+  const shownKey = shownTab ? responseDisplayKeyFor(shownTab) : null;
+  useLayoutEffect(() => {
+    const previous = shownTabRef.current;
+    const previousKey = shownKeyRef.current;
+    shownTabRef.current = shownTab;
+    shownKeyRef.current = shownKey;
+    if (previous?.id === shownTab?.id) {
+      if (shownKey && previousKey !== shownKey) store().setEntry(shownKey, shownRef.current);
+      return;
+    }
+    if (previous && previousKey) {
+      const left = latest.current.tabs.find((t) => t.id === previous.id) ?? previous;
+      const key = responseDisplayKeyFor(left);
+      if (!sameEntry(shownRef.current, store().getEntry(key))) store().setEntry(key, shownRef.current);
+    }
+    restoreResponseState(shownTab);
+    // Only a change of the shown tab or of its key matters here.
+  }, [shownTab?.id, shownKey]);
+
+  // Whatever the panel shows is what the store holds for the shown tab.
+  const writtenRef = useRef(shown);
+  useEffect(() => {
+    if (writtenRef.current === shown) return;
+    writtenRef.current = shown;
+    const key = shownKeyRef.current;
+    if (!key) return;
+    if (sameEntry(shown, store().getEntry(key))) return;
+    store().setEntry(key, shown);
+  }, [shown]);
+
+  // Example tabs take their stored response from the server.
+  const exampleRecord = useMemo(() => {
+    if (!shownTab || !isExample) return undefined;
+    if (input.activeExample) return input.activeExample;
+    return shownTab.sourceExamples?.find((e) => String(e.id) === String(shownTab.exampleId));
+  }, [shownTab, isExample, input.activeExample]);
+  useEffect(() => {
+    if (!shownTab || !isExample || !exampleRecord || exampleResponseDirty) return;
+    const fromRecord = responseFromStored(exampleRecord.response, exampleRecord.response_info);
+    if (!fromRecord) return;
+    const recordSnapshot = storedResponseSnapshot(exampleRecord.response, exampleRecord.response_info);
+    const key = responseDisplayKeyFor(shownTab);
+    const stored = store().getEntry(key)?.response;
+    const storedSnapshot = stored ? responseSnapshot(stored) : undefined;
+    if (storedSnapshot !== undefined && storedSnapshot === recordSnapshot) return;
+    const baseline = shownTab.baselineExampleResponse;
+    if (baseline && storedSnapshot === baseline && recordSnapshot !== baseline) return;
+    const entry: ResponseDisplayEntry = {
+      response: fromRecord,
+      errorMessage: null,
+      failedRequest: null,
+      cancelled: false,
+    };
+    store().setEntry(key, entry);
+    if (latest.current.activeTabForCurrentProject?.id === shownTab.id) setShown(entry);
+  }, [shownTab, isExample, exampleRecord, exampleResponseDirty]);
+
+  // ---- sending ----
+
+  const handleSend = useCallback(async () => {
+    const tab = tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
+    const request = tab?.request;
+    if (!tab || !request || (tab.exampleId !== undefined && tab.exampleId !== null)) return;
+    const key = responseDisplayKeyFor(tab);
+    if (inFlightRef.current && inFlightTabIdRef.current === tab.id) return;
+    controllerRef.current?.abort();
+
+    const controller = new AbortController();
+    controllerRef.current = controller;
+    inFlightRef.current = true;
+    inFlightTabIdRef.current = tab.id;
+    setIsSending(true);
+    setSendingTabId(tab.id);
+    const cleared = emptyDisplayEntry();
+    if (isActiveTab(tab.id)) setShown(cleared);
+    store().setEntry(key, cleared);
+
+    const noteFailedRequest = (url: string) => {
+      const failedRequest = { method: request.method, url };
+      if (isActiveTab(tab.id)) setShown((s) => ({ ...s, failedRequest }));
+      store().setEntry(key, { failedRequest });
+    };
+    const fail = (message: string) => {
+      store().setEntry(key, { errorMessage: message, response: null, cancelled: false });
+      if (isActiveTab(tab.id)) setShown((s) => ({ ...s, errorMessage: message, response: null, cancelled: false }));
+    };
+    const endEarly = () => {
+      inFlightRef.current = false;
+      inFlightTabIdRef.current = null;
+      if (controllerRef.current === controller) controllerRef.current = null;
+      setIsSending(false);
+      setSendingTabId(null);
+    };
+
+    const composed = composeSend(request, latest.current.envs, tab.requestId);
+    if (!composed.ok) {
+      if (composed.failedUrl !== undefined) noteFailedRequest(composed.failedUrl);
+      fail(composed.message);
+      endEarly();
+      return;
+    }
+    noteFailedRequest(composed.url);
+
+    try {
+      const response = await executeRequest({ ...composed.input, ...proxyRef.current }, controller.signal);
+      if (controller.signal.aborted) return;
+      store().setEntry(key, { response, errorMessage: null, cancelled: false });
+      if (isActiveTab(tab.id)) setShown((s) => ({ ...s, response, errorMessage: null, cancelled: false }));
+    } catch (e) {
+      if (isCancellation(e)) {
+        store().setEntry(key, { response: null, errorMessage: null, cancelled: true });
+        if (isActiveTab(tab.id)) setShown((s) => ({ ...s, response: null, errorMessage: null, cancelled: true }));
+      } else {
+        fail(describeSendError(e));
+      }
+    } finally {
+      if (controllerRef.current === controller) {
+        controllerRef.current = null;
+        setIsSending(false);
+        setSendingTabId(null);
+      }
+      if (inFlightTabIdRef.current === tab.id) {
+        inFlightRef.current = false;
+        inFlightTabIdRef.current = null;
+      }
+    }
+  }, []);
+
+  const handleCancelSend = useCallback(() => {
+    controllerRef.current?.abort();
+    controllerRef.current = null;
+    inFlightRef.current = false;
+    inFlightTabIdRef.current = null;
+    setIsSending(false);
+    setSendingTabId(null);
+    const failedRequest = shownRef.current.failedRequest;
+    setShown((s) => ({ ...s, response: null, errorMessage: null, cancelled: true }));
+    const active = tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
+    if (active) {
+      store().setEntry(responseDisplayKeyFor(active), {
+        response: null,
+        errorMessage: null,
+        failedRequest,
+        cancelled: true,
+      });
+    }
+  }, []);
+
+  const resetSendState = useCallback(() => {
+    controllerRef.current?.abort();
+    controllerRef.current = null;
+    inFlightRef.current = false;
+    inFlightTabIdRef.current = null;
+    setIsSending(false);
+    setSendingTabId(null);
+    setShown((s) => ({ ...s, response: null, errorMessage: null, cancelled: false }));
+  }, []);
+
+  // ---- editing ----
+
+  const handleEditorChange = useCallback((patch: Partial<RequestModel>) => {
+    const tabId = latest.current.activeTabId;
+    if (tabId) latest.current.updateTabRequest(tabId, patch);
+  }, []);
+
+  const handleExampleResponseChange = useCallback((patch: Partial<StoredResponseInfo>) => {
+    const tab = latest.current.activeTabForCurrentProject;
+    if (!tab || tab.exampleId === undefined || tab.exampleId === null) return;
+    const next: StoredResponseInfo = { ...(shownRef.current.response ?? defaultExampleResponse()), ...patch };
+    if (patch.body !== undefined) next.sizeBytes = utf8ByteLength(patch.body);
+    if (patch.status !== undefined) next.ok = isOkStatus(patch.status);
+    const entry = { ...shownRef.current, response: next };
+    store().setEntry(responseDisplayKeyFor(tab), entry);
+    setShown(entry);
+  }, []);
+
+  // ---- saving ----
+
+  const handleSave = useCallback(async (given?: EditorTab): Promise<boolean> => {
+    const i = latest.current;
+    const tab = given ?? tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
+    return saveTab(tab, {
+      activeTabId: tabsNow().activeTabId,
+      workspaceId: i.activeId,
+      queryClient: i.queryClient,
+      storedResponse: (t) => store().getEntry(responseDisplayKeyFor(t))?.response,
+      shownResponse: shownRef.current.response,
+      activeExample: i.activeExample,
+      updateRequest: (v) => i.updateRequestM.mutateAsync(v),
+      createRequest: (v) => i.createRequestM.mutateAsync(v),
+      updateExample: (v) => i.updateExampleM.mutateAsync(v),
+      setTabSaved: i.setTabSaved,
+      setSelection: i.setSelection,
+    });
+  }, []);
+
+  const handleSaveAsExample = useCallback(() => {
+    const i = latest.current;
+    const response = shownRef.current.response;
+    const requestId = i.activeTab?.requestId;
+    if (!response || requestId === undefined || requestId === null || !i.editorRequest) {
+      toast.error('Please save the request first to save an example.');
+      return;
+    }
+    i.setNamePromptTarget({ kind: 'example', requestId, payload: exampleToServerPayload(i.editorRequest, response) });
+  }, []);
+
+  // ---- window shortcuts ----
+
+  useEffect(() => {
+    const onKeyDown = (e: KeyboardEvent) => {
+      const i = latest.current;
+      if (isSendShortcut(e)) {
+        if (isInDialogOrCodeEditor(e.target)) return;
+        const tab = tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
+        if (!tab?.request || (tab.exampleId !== undefined && tab.exampleId !== null)) return;
+        e.preventDefault();
+        void handleSend();
+        return;
+      }
+      if (isSaveShortcut(e)) {
+        const el = e.target instanceof Element ? e.target : null;
+        if (el?.closest('[role="dialog"]')) return;
+        if (i.environmentsOpen && i.environmentsTabActive) {
+          e.preventDefault();
+          i.envSaveShortcutRef.current?.();
+          return;
+        }
+        const tab = tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
+        const kind = i.selectionKindRef.current;
+        if (!tab?.request || kind === 'project' || kind === 'folder' || !tab.isDirty) return;
+        e.preventDefault();
+        void handleSave(tab);
+      }
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    return () => window.removeEventListener('keydown', onKeyDown, true);
+  }, [handleSend, handleSave]);
+
+  return {
+    response: shown.response,
+    cancelled: shown.cancelled,
+    errorMessage: shown.errorMessage,
+    failedRequest: shown.failedRequest,
+    isSending,
+    isCurrentTabSending,
+    dirty,
+    exampleResponseDirty,
+    responsePlacement,
+    responsePanelConfig,
+    responsePanelSize,
+    setResponsePanelSize,
+    responseModelTabActive,
+    setResponseModelTabActive,
+    restoreResponseState,
+    resetSendState,
+    handleEditorChange,
+    handleExampleResponseChange,
+    handleCancelSend,
+    handleSave,
+    handleSend,
+    handleSaveAsExample,
+  };
+}
+
+export type RequestExecution = ReturnType<typeof useRequestExecution>;
+export type { ResponseDisplayPatch };
