@@ -103,13 +103,15 @@ describe('executeRequest in the shell', () => {
 
 describe('executeRequest in a browser', () => {
   it('sends no body for the empty text and reads the answer as text', async () => {
-    const fetchMock = vi.spyOn(globalThis, 'fetch').mockResolvedValue(
-      new Response('{"a":1}', {
-        status: 404,
-        statusText: 'Not Found',
-        headers: { 'content-type': 'application/json' },
-      }),
-    );
+    const fetchMock = vi
+      .spyOn(globalThis, 'fetch')
+      .mockResolvedValue(
+        new Response('{"a":1}', {
+          status: 404,
+          statusText: 'Not Found',
+          headers: { 'content-type': 'application/json' },
+        }),
+      );
     const res = await executeRequest({ method: 'GET', url: 'http://a.test/', headers: { x: '1' }, body: '' });
     expect(fetchMock.mock.calls[0][1]).toMatchObject({ method: 'GET', body: undefined });
     expect(res).toMatchObject({
