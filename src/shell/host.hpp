@@ -16,6 +16,7 @@
 
 #include "shell/app_context.hpp"
 #include "shell/capabilities.hpp"
+#include "shell/file_drops.hpp"
 
 namespace kelu::shell {
 
@@ -41,6 +42,10 @@ class Host {
   bool has_listeners(const std::string& event) const;
   void clear_listeners();  // a new page load forgets the old page's listeners
 
+  // Thread-safe: files dropped on the window during this run.
+  DroppedFiles& dropped_files() { return dropped_files_; }
+  const DroppedFiles& dropped_files() const { return dropped_files_; }
+
   // Main thread only.
   GtkWindow* window() const { return window_; }
   WebKitWebView* view() const { return view_; }
@@ -60,6 +65,7 @@ class Host {
   mutable std::mutex listeners_mutex_;
   std::map<std::string, std::set<std::uint64_t>> listeners_;
   std::atomic<int> exit_code_{0};
+  DroppedFiles dropped_files_;
 };
 
 }  // namespace kelu::shell

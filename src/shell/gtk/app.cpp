@@ -19,6 +19,7 @@
 #include "shell/app_main.hpp"
 #include "shell/bridge.hpp"
 #include "shell/embedded.hpp"
+#include "shell/gtk/drops.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
 
@@ -306,6 +307,7 @@ void create_main_window() {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
+  install_file_drops(view, *shell.host);
 
   shell.host->attach(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
   for (auto& p : shell.plugins) p->on_webview_created(*shell.host);

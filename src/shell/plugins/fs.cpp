@@ -19,7 +19,9 @@ class FsPlugin : public Plugin {
     const std::string path = core::required_string(call.args, call.full_name, "path");
     std::string contents;
     if (!read) contents = core::required_string(call.args, call.full_name, "contents");
-    if (!call.host.capabilities().path_allowed(call.full_name, path, call.host.scope_resolver())) {
+    const bool dropped = read && call.host.dropped_files().allowed(path);
+    if (!dropped &&
+        !call.host.capabilities().path_allowed(call.full_name, path, call.host.scope_resolver())) {
       call.respond(core::Reply::failure("forbidden path: " + path));
       return true;
     }

@@ -1,7 +1,7 @@
 import { Route, Routes } from 'react-router';
 import { SignInPage } from '../../cloud/session/SignInPage';
+import { ExportDocsPage } from '../../files/docs/ExportDocsPage';
 import { AppCloseGuard } from '../close/AppCloseGuard';
-import { ExportDocsPage } from '../placeholders/ExportDocsPage';
 import { ReferralPage } from '../onboarding/ReferralPage';
 import { HomeRoute } from './HomeRoute';
 

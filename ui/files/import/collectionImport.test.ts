@@ -1,0 +1,154 @@
+import { describe, expect, it } from 'vitest';
+import {
+  droppedFileName,
+  inheritCollectionBearerAuth,
+  parseCollectionJson,
+  readBearerToken,
+  sizeText,
+} from './collectionImport';
+
+type Obj = Record<string, unknown>;
+const bearer = (token: string, extra: Obj = {}) => ({
+  type: 'bearer',
+  bearer: [{ key: 'token', value: token, type: 'string' }],
+  ...extra,
+});
+const request = (name: string, auth?: unknown) => ({
+  name,
+  request: { method: 'GET', url: 'http://x', ...(auth === undefined ? {} : { auth }) },
+});
+const authOf = (collection: Obj, ...path: number[]) => {
+  let node = collection as { item?: unknown[] };
+  for (const i of path) node = node.item![i] as { item?: unknown[] };
+  return (node as { request: { auth?: unknown } }).request.auth;
+};
+const inherited = (token: string) => ({ type: 'bearer', bearer: [{ key: 'token', value: token, type: 'string' }] });
+
+describe('parseCollectionJson', () => {
+  it.each([
+    ['', 'Paste or upload a JSON collection first.'],
+    ['  \n ', 'Paste or upload a JSON collection first.'],
+    ['[]', 'Collection must be a JSON object.'],
+    ['null', 'Collection must be a JSON object.'],
+    ['"text"', 'Collection must be a JSON object.'],
+  ])('refuses %j', (text, message) => {
+    expect(() => parseCollectionJson(text)).toThrow(message);
+  });
+
+  it('gives the JSON reader its own message and accepts any object, with a byte-order mark', () => {
+    expect(() => parseCollectionJson('{ nope')).toThrow(SyntaxError);
+    expect(parseCollectionJson('\uFEFF{"a":1}')).toEqual({ a: 1 });
+  });
+});
+
+describe('readBearerToken', () => {
+  it.each([
+    [undefined, undefined],
+    [{ type: 'bearer', bearer: [] }, undefined],
+    [{ type: 'bearer', bearer: 'not a list' }, undefined],
+    [{ type: 'bearer', bearer: { token: ' old-form ' } }, 'old-form'],
+    [{ type: 'bearer', bearer: [{ key: 'accessToken', value: 'v1' }] }, 'v1'],
+    [
+      {
+        type: 'bearer',
+        bearer: [
+          { key: 'x', value: 'other' },
+          { key: ' TOKEN ', value: ' t ' },
+        ],
+      },
+      't',
+    ],
+    [
+      {
+        type: 'bearer',
+        bearer: [
+          { key: 'token', value: 'off', disabled: true },
+          { key: 'token', value: '  ' },
+        ],
+      },
+      undefined,
+    ],
+    [{ type: 'basic', bearer: [{ key: 'token', value: 't' }] }, undefined],
+  ])('%j gives %j', (auth, token) => {
+    expect(readBearerToken(auth)).toBe(token);
+  });
+});
+
+describe('inheritCollectionBearerAuth', () => {
+  it('copies a collection token into requests without one, keeping their own and other kinds', () => {
+    const basic = { type: 'basic', basic: [{ key: 'username', value: 'u' }] };
+    const out = inheritCollectionBearerAuth({
+      auth: bearer('root'),
+      item: [
+        request('none'),
+        request('own', bearer('mine')),
+        request('empty', { type: 'bearer', bearer: [{ key: 'token', value: ' ' }], extra: 1 }),
+        request('basic', basic),
+        { name: 'url only', request: 'http://x' },
+        'not an item',
+      ],
+    });
+    expect(authOf(out, 0)).toEqual(inherited('root'));
+    expect(authOf(out, 1)).toEqual(bearer('mine'));
+    expect(authOf(out, 2)).toEqual({ type: 'bearer', bearer: bearerEntries('root'), extra: 1 });
+    expect(authOf(out, 3)).toEqual(basic);
+    expect((out.item as Obj[])[4].request).toBe('http://x');
+  });
+
+  it('lets a folder token win below it, and a request token never spread', () => {
+    const out = inheritCollectionBearerAuth({
+      auth: bearer('root'),
+      item: [
+        { name: 'F', auth: bearer('folder'), item: [request('a'), { name: 'G', item: [request('b')] }] },
+        request('own', bearer('mine')),
+        request('after'),
+      ],
+    });
+    expect(authOf(out, 0, 0)).toEqual(inherited('folder'));
+    expect(authOf(out, 0, 1, 0)).toEqual(inherited('folder'));
+    expect(authOf(out, 2)).toEqual(inherited('root'));
+  });
+
+  it('gives "{{token}}" from a variable keyed token (case kept), but not under noauth or basic', () => {
+    const collection = (key: string) => ({
+      variable: [{ key, value: 'abc' }],
+      item: [
+        request('none'),
+        { name: 'public', auth: { type: 'noauth' }, item: [request('open')] },
+        { name: 'basic', auth: { type: 'basic' }, item: [request('b')] },
+      ],
+    });
+    const out = inheritCollectionBearerAuth(collection('token'));
+    expect(authOf(out, 0)).toEqual(inherited('{{token}}'));
+    expect(authOf(out, 1, 0)).toBeUndefined();
+    expect(authOf(out, 2, 0)).toBeUndefined();
+    expect(authOf(inheritCollectionBearerAuth(collection('Token')), 0)).toBeUndefined();
+  });
+
+  it('returns what is not an object unchanged, and leaves the top level of the input alone', () => {
+    expect(inheritCollectionBearerAuth(5)).toBe(5);
+    const input = { auth: bearer('t'), item: [] };
+    expect(inheritCollectionBearerAuth(input)).not.toBe(input);
+  });
+});
+
+function bearerEntries(token: string) {
+  return [{ key: 'token', value: token, type: 'string' }];
+}
+
+describe('file texts', () => {
+  it.each([
+    [2048, '2.0 KB'],
+    [12595, '12.3 KB'],
+  ])('%d bytes read %s', (bytes, text) => {
+    expect(sizeText(bytes)).toBe(text);
+  });
+
+  it.each([
+    ['/home/u/My API.json', 'My API.json'],
+    ['C:\\Users\\u\\c.json', 'c.json'],
+    ['/tmp/', 'collection.json'],
+  ])('%s is shown as %s', (path, name) => {
+    expect(droppedFileName(path)).toBe(name);
+  });
+});
