@@ -43,4 +43,18 @@ export default tseslint.config(
     files: ['tests/e2e/**/*.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
+  {
+    // The script of a generated documentation page: plain browser JavaScript, with the page's
+    // own constants declared by the page around it.
+    files: ['ui/files/docs/docsPageScript.js'],
+    languageOptions: {
+      sourceType: 'script',
+      globals: {
+        ...globals.browser,
+        keluMockData: 'readonly',
+        keluPageOptions: 'readonly',
+        globalBearerToken: 'writable',
+      },
+    },
+  },
 );

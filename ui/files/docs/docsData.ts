@@ -162,6 +162,7 @@ export function shiftHexColor(color: string, delta: number): string {
 export function safeFileName(name: string): string {
   const cleaned = name
     .replace(/\.\.+/g, '_')
+    // eslint-disable-next-line no-control-regex -- control characters are what is removed here
     .replace(/[/\\:*?"<>|\u0000-\u001f]/g, '_')
     .trim();
   return cleaned === '' ? 'export' : cleaned;

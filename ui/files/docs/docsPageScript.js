@@ -3,7 +3,7 @@
    page unchanged; it reads `keluMockData`, `keluPageOptions` and `globalBearerToken`. Every text
    from the data is escaped before it reaches markup, and handlers get their values from the
    data by index, never spliced into code. */
-/* eslint-disable no-unused-vars */
+/* eslint-disable @typescript-eslint/no-unused-vars -- the page's handlers call these by name */
 
 var keluTestTimeoutMs = 30000;
 
@@ -368,8 +368,10 @@ function executeTestRequest(id, method, path) {
   } catch (e) {
     try {
       url = new URL(urlText, window.location.origin);
-      if (!/^https?:$/.test(url.protocol)) throw new Error('no base');
     } catch (e2) {
+      url = null;
+    }
+    if (!url || !/^https?:$/.test(url.protocol)) {
       keluStatus(id, 'Invalid URL', '--del');
       keluFailure(id, 'Invalid URL: ' + urlText);
       return;
@@ -413,7 +415,7 @@ function executeTestRequest(id, method, path) {
     .then(function (res) {
       var duration = Math.round(Date.now() - started);
       return res.text().then(function (text) {
-        var value = text;
+        var value;
         try {
           value = JSON.parse(text);
         } catch (e) {
