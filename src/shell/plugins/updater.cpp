@@ -10,7 +10,7 @@ class UpdaterPlugin : public Plugin {
   std::string_view name() const override { return "updater"; }
   bool handle(PluginCall& call) override {
     call.respond(core::Reply::failure("Command " + call.full_name +
-                                     " is not available: self-update is not built yet"));
+                                      " is not available: self-update is not built yet"));
     return true;
   }
 };
