@@ -11,17 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <atomic>
-#include <thread>
-#include <chrono>
-#include <cstdio>
 #include <dirent.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/native/http/test_server.hpp"
@@ -43,18 +43,25 @@ double ms_since(clock_type::time_point t) {
 }
 
 nlohmann::json args_for(const std::string& url, const std::string& id) {
-  return {{"requestId", id}, {"method", "GET"}, {"url", url}, {"headers", nlohmann::json::object()},
-          {"useSystemProxy", false}, {"logRequest", false}};
+  return {{"requestId", id},
+          {"method", "GET"},
+          {"url", url},
+          {"headers", nlohmann::json::object()},
+          {"useSystemProxy", false},
+          {"logRequest", false}};
 }
 
 kelu::core::Reply send_wait(kelu::core::Args args) {
   std::promise<kelu::core::Reply> p;
   auto f = p.get_future();
-  kelu::http::send_http_request(std::move(args), [&p](kelu::core::Reply r) { p.set_value(std::move(r)); });
+  kelu::http::send_http_request(std::move(args),
+                                [&p](kelu::core::Reply r) { p.set_value(std::move(r)); });
   return f.get();
 }
 
-kelu::core::Reply send_wait(const nlohmann::json& args) { return send_wait(kelu::core::Args::from_json(args)); }
+kelu::core::Reply send_wait(const nlohmann::json& args) {
+  return send_wait(kelu::core::Args::from_json(args));
+}
 
 // The headers that every engine request carries, so that both sides put the same bytes on the wire.
 curl_slist* engine_like_headers() {
@@ -177,7 +184,8 @@ int main() {
     plain_blocks.push_back(ms_since(t0));
     // The dispatcher receives its arguments already parsed: building them is not the path's cost.
     std::vector<kelu::core::Args> prepared;
-    for (int i = 0; i < block; ++i) prepared.push_back(kelu::core::Args::from_json(args_for(url, "seq")));
+    for (int i = 0; i < block; ++i)
+      prepared.push_back(kelu::core::Args::from_json(args_for(url, "seq")));
     auto t1 = clock_type::now();
     for (auto& a : prepared) failures += send_wait(std::move(a)).ok ? 0 : 1;
     engine_blocks.push_back(ms_since(t1));
@@ -211,11 +219,13 @@ int main() {
   for (double v : engine_blocks) engine_ms += v;
   double handoff_ms = 0;
   for (double v : handoff_blocks) handoff_ms += v;
-  std::printf("1. sequential GETs: %d through send_http_request %.1f ms, plain libcurl with reuse %.1f ms; "
-              "ratio of median blocks %.3f (goal <= 1.15)%s\n"
-              "   against plain libcurl on one other thread (the same two hand-overs): %.1f ms, ratio %.3f\n",
-              n, engine_ms, plain_ms, median(engine_blocks) / median(plain_blocks), failures ? " FAILURES" : "",
-              handoff_ms, median(engine_blocks) / median(handoff_blocks));
+  std::printf(
+      "1. sequential GETs: %d through send_http_request %.1f ms, plain libcurl with reuse %.1f ms; "
+      "ratio of median blocks %.3f (goal <= 1.15)%s\n"
+      "   against plain libcurl on one other thread (the same two hand-overs): %.1f ms, ratio "
+      "%.3f\n",
+      n, engine_ms, plain_ms, median(engine_blocks) / median(plain_blocks),
+      failures ? " FAILURES" : "", handoff_ms, median(engine_blocks) / median(handoff_blocks));
 
   // 2. Concurrent sends.
   const int concurrent = 500;
@@ -227,8 +237,9 @@ int main() {
   for (int i = 0; i < concurrent; ++i) {
     auto p = std::make_shared<std::promise<kelu::core::Reply>>();
     futures.push_back(p->get_future());
-    kelu::http::send_http_request(kelu::core::Args::from_json(args_for(url, "c" + std::to_string(i))),
-                                  [p](kelu::core::Reply r) { p->set_value(std::move(r)); });
+    kelu::http::send_http_request(
+        kelu::core::Args::from_json(args_for(url, "c" + std::to_string(i))),
+        [p](kelu::core::Reply r) { p->set_value(std::move(r)); });
     promises.push_back(p);
   }
   int ok = 0;
@@ -240,9 +251,10 @@ int main() {
   }
   double conc_ms = ms_since(t2);
   double seq_per = engine_ms / n;
-  std::printf("2. concurrent sends: %d/%d completed in %.1f ms (%.2fx the sequential time per request); "
-              "process threads: %d before, %d at peak (the origin runs in another process)\n",
-              ok, concurrent, conc_ms, conc_ms / (seq_per * concurrent), threads_before, threads_peak);
+  std::printf(
+      "2. concurrent sends: %d/%d completed in %.1f ms (%.2fx the sequential time per request); "
+      "process threads: %d before, %d at peak (the origin runs in another process)\n",
+      ok, concurrent, conc_ms, conc_ms / (seq_per * concurrent), threads_before, threads_peak);
 
   // 3. Cancel latency while the head is awaited: through cancel_http_request (which also wakes
   // the engine), and with the flag set directly so that only the 25 ms watcher can see it.
@@ -273,26 +285,31 @@ int main() {
       }
       auto r = f.get();
       lat.push_back(ms_since(tc));
-      if (r.ok || r.error != "RequestCancelled") std::printf("   unexpected answer: %s\n", r.error.c_str());
+      if (r.ok || r.error != "RequestCancelled")
+        std::printf("   unexpected answer: %s\n", r.error.c_str());
     }
     std::sort(lat.begin(), lat.end());
     return std::make_pair(lat[lat.size() / 2], lat[lat.size() * 99 / 100]);
   };
   auto [p50, p99] = cancel_latencies(true);
   auto [w50, w99] = cancel_latencies(false);
-  std::printf("3. cancel latency: p50 %.1f ms, p99 %.1f ms (goal p99 <= 30 ms); watcher alone: p50 %.1f ms, "
-              "p99 %.1f ms (poll period %d ms, ratio p99/period %.2f)\n",
-              p50, p99, w50, w99, kelu::http::cancel_poll_interval_ms, w99 / kelu::http::cancel_poll_interval_ms);
+  std::printf(
+      "3. cancel latency: p50 %.1f ms, p99 %.1f ms (goal p99 <= 30 ms); watcher alone: p50 %.1f "
+      "ms, "
+      "p99 %.1f ms (poll period %d ms, ratio p99/period %.2f)\n",
+      p50, p99, w50, w99, kelu::http::cancel_poll_interval_ms,
+      w99 / kelu::http::cancel_poll_interval_ms);
 
   // 4. One 50 MB body, against plain libcurl reading the same body into memory.
   std::string plain_body;
   CURL* big_easy = curl_easy_init();
   curl_easy_setopt(big_easy, CURLOPT_URL, origin.url("/big").c_str());
   curl_easy_setopt(big_easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(big_easy, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
-    static_cast<std::string*>(u)->append(d, s * n);
-    return s * n;
-  });
+  curl_easy_setopt(
+      big_easy, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+        static_cast<std::string*>(u)->append(d, s * n);
+        return s * n;
+      });
   curl_easy_setopt(big_easy, CURLOPT_WRITEDATA, &plain_body);
   auto t3 = clock_type::now();
   curl_easy_perform(big_easy);
@@ -317,10 +334,12 @@ int main() {
   long rss_after = rss_peak.load();
   double body_mb = 50.0;
   double grown_mb = static_cast<double>(rss_after - rss_before) / 1024.0;
-  std::printf("4. 50 MB body: %s in %.1f ms vs plain libcurl %.1f ms (ratio %.2f); peak memory grew %.1f MB, "
-              "%.2fx the body (goal <= 3x)\n",
-              big.ok ? "received" : big.error.c_str(), big_ms, plain_big_ms, big_ms / plain_big_ms, grown_mb,
-              grown_mb / body_mb);
+  std::printf(
+      "4. 50 MB body: %s in %.1f ms vs plain libcurl %.1f ms (ratio %.2f); peak memory grew %.1f "
+      "MB, "
+      "%.2fx the body (goal <= 3x)\n",
+      big.ok ? "received" : big.error.c_str(), big_ms, plain_big_ms, big_ms / plain_big_ms,
+      grown_mb, grown_mb / body_mb);
   kill(origin.pid, SIGTERM);
   waitpid(origin.pid, nullptr, 0);
   std::fflush(stdout);

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     o << "\nnamespace kelu::shell {\nnamespace {\n";
     o << "const EmbeddedAsset assets[] = {\n";
     for (const auto& [path, idx] : table) {
-      o << "  {" << nlohmann::json(path).dump() << ", kelu_blob" << idx << ", static_cast<std::size_t>(kelu_blob"
-        << idx << "_end - kelu_blob" << idx << ")},\n";
+      o << "  {" << nlohmann::json(path).dump() << ", kelu_blob" << idx
+        << ", static_cast<std::size_t>(kelu_blob" << idx << "_end - kelu_blob" << idx << ")},\n";
     }
     if (table.empty()) o << "  {\"\", nullptr, 0},\n";
     o << "};\n";

@@ -21,7 +21,8 @@ core::Reply answer(const platform::CredentialResult& r, bool with_value) {
 
 }  // namespace
 
-bool credential_handler(std::string_view name, const core::Args& args, const core::Responder& respond) {
+bool credential_handler(std::string_view name, const core::Args& args,
+                        const core::Responder& respond) {
   enum { read, write, erase } kind;
   if (name == "read_credential_cmd") {
     kind = read;
@@ -35,16 +36,12 @@ bool credential_handler(std::string_view name, const core::Args& args, const cor
   try {
     const std::string entry = allowed_name(args, name);
     switch (kind) {
-      case read:
-        respond(answer(platform::read_credential(entry), true));
-        break;
+      case read: respond(answer(platform::read_credential(entry), true)); break;
       case write:
-        respond(answer(platform::write_credential(entry, core::required_string(args, name, "secret")),
-                       false));
+        respond(answer(
+            platform::write_credential(entry, core::required_string(args, name, "secret")), false));
         break;
-      case erase:
-        respond(answer(platform::delete_credential(entry), false));
-        break;
+      case erase: respond(answer(platform::delete_credential(entry), false)); break;
     }
   } catch (const core::ArgError& e) {
     respond(core::Reply::failure(e.what()));

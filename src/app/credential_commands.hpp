@@ -14,6 +14,7 @@ inline constexpr std::string_view credential_proxy_password = "customProxyPasswo
 
 // Like invoke_handler: true when the name is one of read_credential_cmd, write_credential_cmd,
 // delete_credential_cmd (and then it answers).
-bool credential_handler(std::string_view name, const core::Args& args, const core::Responder& respond);
+bool credential_handler(std::string_view name, const core::Args& args,
+                        const core::Responder& respond);
 
 }  // namespace kelu::app

@@ -68,8 +68,7 @@ core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
     }
     case Cmd::cancel_http_request:
       return from_error(http::cancel_http_request(core::required_string(args, name, "requestId")));
-    case Cmd::clear_request_logs_cmd:
-      return from_error(request_log::clear_request_logs_cmd());
+    case Cmd::clear_request_logs_cmd: return from_error(request_log::clear_request_logs_cmd());
     case Cmd::set_request_log_user_cmd: {
       auto user_id = core::optional_string(args, name, "userId");
       auto user_label = core::optional_string(args, name, "userLabel");
@@ -79,8 +78,7 @@ core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
     case Cmd::get_response_display_cmd:
       return core::Reply::success(
           response_display::get_response_display_cmd(core::required_string(args, name, "key")));
-    case Cmd::set_response_display_cmd:
-      return response_display::set_response_display_cmd(args);
+    case Cmd::set_response_display_cmd: return response_display::set_response_display_cmd(args);
     case Cmd::touch_response_display_cmd:
       return from_error(
           response_display::touch_response_display_cmd(core::required_string(args, name, "key")));
@@ -90,8 +88,7 @@ core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
     case Cmd::load_response_display_store_cmd:
       return core::Reply::success(response_display::load_response_display_store_cmd());
     case Cmd::download_release:
-    case Cmd::send_http_request:
-      break;
+    case Cmd::send_http_request: break;
   }
   return core::Reply::failure("Command " + std::string(name) + " not found");
 }

@@ -12,33 +12,21 @@ std::string invalid_args_text(std::string_view command, std::string_view key,
 std::string type_mismatch(const nlohmann::json& value, std::string_view expected) {
   std::string found;
   switch (value.type()) {
-    case nlohmann::json::value_t::string:
-      found = "string " + value.dump();
-      break;
-    case nlohmann::json::value_t::boolean:
-      found = "boolean `" + value.dump() + "`";
-      break;
+    case nlohmann::json::value_t::string: found = "string " + value.dump(); break;
+    case nlohmann::json::value_t::boolean: found = "boolean `" + value.dump() + "`"; break;
     case nlohmann::json::value_t::number_integer:
       found = "integer `" + value.dump() + "`";
       if (value.get<std::int64_t>() < 0) {
         return "invalid value: " + found + ", expected " + std::string(expected);
       }
       break;
-    case nlohmann::json::value_t::number_unsigned:
-      found = "integer `" + value.dump() + "`";
-      break;
+    case nlohmann::json::value_t::number_unsigned: found = "integer `" + value.dump() + "`"; break;
     case nlohmann::json::value_t::number_float:
       found = "floating point `" + value.dump() + "`";
       break;
-    case nlohmann::json::value_t::array:
-      found = "sequence";
-      break;
-    case nlohmann::json::value_t::object:
-      found = "map";
-      break;
-    default:
-      found = "null";
-      break;
+    case nlohmann::json::value_t::array: found = "sequence"; break;
+    case nlohmann::json::value_t::object: found = "map"; break;
+    default: found = "null"; break;
   }
   return "invalid type: " + found + ", expected " + std::string(expected);
 }
@@ -46,8 +34,10 @@ std::string type_mismatch(const nlohmann::json& value, std::string_view expected
 const nlohmann::json* find_arg(const Args& args, std::string_view command, std::string_view key) {
   if (args.bytes_payload) {
     std::string reason = "command ";
-    reason.append(command).append(" expected a value for key ").append(key).append(
-        " but the IPC call used a bytes payload");
+    reason.append(command)
+        .append(" expected a value for key ")
+        .append(key)
+        .append(" but the IPC call used a bytes payload");
     throw ArgError(invalid_args_text(command, key, reason));
   }
   auto it = args.object.find(std::string(key));
@@ -62,7 +52,8 @@ std::string required_string(const Args& args, std::string_view command, std::str
     reason.append(command).append(" missing required key ").append(key);
     throw ArgError(invalid_args_text(command, key, reason));
   }
-  if (!v->is_string()) throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a string")));
+  if (!v->is_string())
+    throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a string")));
   return v->get<std::string>();
 }
 
@@ -70,7 +61,8 @@ std::optional<std::string> optional_string(const Args& args, std::string_view co
                                            std::string_view key) {
   const nlohmann::json* v = find_arg(args, command, key);
   if (v == nullptr) return std::nullopt;
-  if (!v->is_string()) throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a string")));
+  if (!v->is_string())
+    throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a string")));
   return v->get<std::string>();
 }
 
@@ -89,12 +81,14 @@ std::optional<bool> optional_bool(const Args& args, std::string_view command,
                                   std::string_view key) {
   const nlohmann::json* v = find_arg(args, command, key);
   if (v == nullptr) return std::nullopt;
-  if (!v->is_boolean()) throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a boolean")));
+  if (!v->is_boolean())
+    throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a boolean")));
   return v->get<bool>();
 }
 
-std::optional<std::map<std::string, std::string>> optional_string_map(
-    const Args& args, std::string_view command, std::string_view key) {
+std::optional<std::map<std::string, std::string>> optional_string_map(const Args& args,
+                                                                      std::string_view command,
+                                                                      std::string_view key) {
   const nlohmann::json* v = find_arg(args, command, key);
   if (v == nullptr) return std::nullopt;
   if (!v->is_object()) throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a map")));

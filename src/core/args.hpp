@@ -51,11 +51,11 @@ std::optional<std::string> optional_string(const Args& args, std::string_view co
                                            std::string_view key);
 std::optional<std::uint64_t> optional_u64(const Args& args, std::string_view command,
                                           std::string_view key);
-std::optional<bool> optional_bool(const Args& args, std::string_view command,
-                                  std::string_view key);
+std::optional<bool> optional_bool(const Args& args, std::string_view command, std::string_view key);
 // A JSON object whose values are all strings.
-std::optional<std::map<std::string, std::string>> optional_string_map(
-    const Args& args, std::string_view command, std::string_view key);
+std::optional<std::map<std::string, std::string>> optional_string_map(const Args& args,
+                                                                      std::string_view command,
+                                                                      std::string_view key);
 // A progress channel argument {"__channel": id}.
 std::uint64_t required_channel(const Args& args, std::string_view command, std::string_view key);
 

@@ -145,27 +145,13 @@ void append_json_string(std::string& out, std::string_view text) {
       continue;
     }
     switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case 0x08:
-        out.append("\\b");
-        break;
-      case 0x09:
-        out.append("\\t");
-        break;
-      case 0x0A:
-        out.append("\\n");
-        break;
-      case 0x0C:
-        out.append("\\f");
-        break;
-      case 0x0D:
-        out.append("\\r");
-        break;
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case 0x08: out.append("\\b"); break;
+      case 0x09: out.append("\\t"); break;
+      case 0x0A: out.append("\\n"); break;
+      case 0x0C: out.append("\\f"); break;
+      case 0x0D: out.append("\\r"); break;
       default:
         if (c < 0x20) {
           out.append("\\u00");
@@ -289,30 +275,14 @@ std::optional<std::string> JsonReader::read_string() {
       if (++pos_ >= text_.size()) return std::nullopt;
       const char e = text_[pos_++];
       switch (e) {
-        case '"':
-          out.push_back('"');
-          break;
-        case '\\':
-          out.push_back('\\');
-          break;
-        case '/':
-          out.push_back('/');
-          break;
-        case 'b':
-          out.push_back('\b');
-          break;
-        case 'f':
-          out.push_back('\f');
-          break;
-        case 'n':
-          out.push_back('\n');
-          break;
-        case 'r':
-          out.push_back('\r');
-          break;
-        case 't':
-          out.push_back('\t');
-          break;
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
         case 'u': {
           std::uint32_t cp = 0;
           if (!read_hex4(cp)) return std::nullopt;
@@ -327,8 +297,7 @@ std::optional<std::string> JsonReader::read_string() {
           append_utf8(out, cp);
           break;
         }
-        default:
-          return std::nullopt;
+        default: return std::nullopt;
       }
       continue;
     }
@@ -431,19 +400,13 @@ std::optional<bool> JsonReader::read_bool() {
 
 bool JsonReader::skip_value() {
   switch (peek()) {
-    case '{':
-      return read_json_object(*this, [this](const std::string&) { return skip_value(); });
-    case '[':
-      return read_json_array(*this, [this](std::size_t) { return skip_value(); });
-    case '"':
-      return read_string().has_value();
+    case '{': return read_json_object(*this, [this](const std::string&) { return skip_value(); });
+    case '[': return read_json_array(*this, [this](std::size_t) { return skip_value(); });
+    case '"': return read_string().has_value();
     case 't':
-    case 'f':
-      return read_bool().has_value();
-    case 'n':
-      return consume_null();
-    default:
-      return read_number().has_value();
+    case 'f': return read_bool().has_value();
+    case 'n': return consume_null();
+    default: return read_number().has_value();
   }
 }
 

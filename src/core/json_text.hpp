@@ -74,12 +74,9 @@ struct JsonNumber {
   double d = 0;         // floating
   double as_double() const {
     switch (kind) {
-      case Kind::unsigned_integer:
-        return static_cast<double>(u);
-      case Kind::negative_integer:
-        return static_cast<double>(i);
-      case Kind::floating:
-        break;
+      case Kind::unsigned_integer: return static_cast<double>(u);
+      case Kind::negative_integer: return static_cast<double>(i);
+      case Kind::floating: break;
     }
     return d;
   }

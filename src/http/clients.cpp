@@ -47,7 +47,8 @@ bool proxy_address_usable(const std::string& address, std::string* why) {
     curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
     std::string s = scheme ? lower_ascii(scheme) : "";
     curl_free(scheme);
-    ok = s == "http" || s == "https" || s == "socks4" || s == "socks4a" || s == "socks5" || s == "socks5h";
+    ok = s == "http" || s == "https" || s == "socks4" || s == "socks4a" || s == "socks5" ||
+         s == "socks5h";
     if (!ok && why) *why = "unsupported proxy scheme " + s;
   }
   curl_url_cleanup(u);
@@ -56,7 +57,8 @@ bool proxy_address_usable(const std::string& address, std::string* why) {
 
 ClientHandle direct_client() {
   // An empty proxy rule matches nothing and switches libcurl's environment lookup off.
-  static ClientHandle client = make_client(ClientConfig{"direct HTTP client", std::string(), std::nullopt, {}});
+  static ClientHandle client =
+      make_client(ClientConfig{"direct HTTP client", std::string(), std::nullopt, {}});
   return client;
 }
 
@@ -72,7 +74,8 @@ std::vector<std::string> system_proxy_candidates(const platform::SystemProxyRead
       }
     }
   }
-  for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
+  for (const char* name :
+       {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) {
     auto value = env(name);
     if (value && !value->empty() && proxy_address_usable(*value)) out.push_back(*value);
   }

@@ -39,13 +39,16 @@ void send_http_request(core::Args args, core::Responder respond) {
     std::thread::id thread = std::this_thread::get_id();
   };
   auto dispatch = std::make_shared<Dispatch>();
-  run_http_request(std::move(decoded), [dispatch, respond = std::move(respond)](ExchangeResult r) mutable {
-    if (!dispatch->returned.load() && std::this_thread::get_id() == dispatch->thread) {
-      core::spawn([respond = std::move(respond), r = std::move(r)]() mutable { respond(to_reply(std::move(r))); });
-      return;
-    }
-    respond(to_reply(std::move(r)));
-  });
+  run_http_request(
+      std::move(decoded), [dispatch, respond = std::move(respond)](ExchangeResult r) mutable {
+        if (!dispatch->returned.load() && std::this_thread::get_id() == dispatch->thread) {
+          core::spawn([respond = std::move(respond), r = std::move(r)]() mutable {
+            respond(to_reply(std::move(r)));
+          });
+          return;
+        }
+        respond(to_reply(std::move(r)));
+      });
   dispatch->returned.store(true);
 }
 

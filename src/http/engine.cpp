@@ -129,7 +129,8 @@ std::string header_problem(const std::string& name, const std::string& value) {
     }
   }
   for (unsigned char c : value) {
-    if (c == '\r' || c == '\n') return "invalid HTTP header value for " + name + ": contains CR or LF";
+    if (c == '\r' || c == '\n')
+      return "invalid HTTP header value for " + name + ": contains CR or LF";
     if ((c < 0x20 && c != '\t') || c == 0x7F) return "invalid HTTP header value for " + name;
   }
   return {};
@@ -168,7 +169,8 @@ std::string encode_url(std::string_view url) {
 
 std::string trim_ows(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
     s.remove_suffix(1);
   }
   return std::string(s);
@@ -217,7 +219,8 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
     return len;
   }
   std::string_view content = line;
-  while (!content.empty() && (content.back() == '\r' || content.back() == '\n')) content.remove_suffix(1);
+  while (!content.empty() && (content.back() == '\r' || content.back() == '\n'))
+    content.remove_suffix(1);
   if (!content.empty()) {
     if (content.front() == ' ' || content.front() == '\t') return len;  // obsolete folding
     auto colon = content.find(':');
@@ -236,7 +239,8 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
   auto elapsed = std::chrono::steady_clock::now() - t->req.started;
   auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
-  t->head.time_ms = (static_cast<double>(secs.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
+  t->head.time_ms =
+      (static_cast<double>(secs.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
   t->head.status = t->status;
   t->head.lines = std::move(t->lines);
   t->head.content_length = content_length_of(t->head.lines);
@@ -247,7 +251,8 @@ size_t on_header(char* buffer, size_t size, size_t count, void* user) {
   t->head_final = true;
   if (!t->sink && t->head.content_length) {
     // One allocation for a body of known size (bounded, in case the length is a lie).
-    t->body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*t->head.content_length, 256u << 20)));
+    t->body.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(*t->head.content_length, 256u << 20)));
   }
   if (t->sink && t->sink->on_head) {
     bool go_on = false;
@@ -332,12 +337,14 @@ bool configure_hop(Transfer* t, std::string& error) {
                     t->deadline - std::chrono::steady_clock::now())
                     .count();
     if (left <= 0) {
-      error = "Operation timed out after " + std::to_string(t->req.total_timeout_ms) + " milliseconds";
+      error =
+          "Operation timed out after " + std::to_string(t->req.total_timeout_ms) + " milliseconds";
       return false;
     }
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
   }
-  if (t->req.connect_timeout_ms > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t->req.connect_timeout_ms);
+  if (t->req.connect_timeout_ms > 0)
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, t->req.connect_timeout_ms);
   if (t->req.stall_seconds > 0) {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, t->req.stall_seconds);
@@ -349,7 +356,9 @@ bool configure_hop(Transfer* t, std::string& error) {
     curl_slist_free_all(t->header_list);
     t->header_list = nullptr;
   }
-  auto add = [&](const std::string& line) { t->header_list = curl_slist_append(t->header_list, line.c_str()); };
+  auto add = [&](const std::string& line) {
+    t->header_list = curl_slist_append(t->header_list, line.c_str());
+  };
   for (const auto& [name, value] : t->req.headers) {
     if (value.empty()) {
       add(name + ";");
@@ -370,7 +379,8 @@ bool configure_hop(Transfer* t, std::string& error) {
     if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
   } else if (has_body || m == "POST" || m == "PUT" || m == "PATCH") {
     const char* data = has_body ? t->req.body->data() : "";
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(has_body ? t->req.body->size() : 0));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(has_body ? t->req.body->size() : 0));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, data);
     if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
   } else if (m != "GET") {
@@ -509,7 +519,8 @@ class Engine {
     }
     if (t->sink_failed) return finish_error(t, Kind::body_error, t->sink_error, true);
     if (code != CURLE_OK) {
-      return finish_error(t, t->head_final ? Kind::body_error : Kind::send_error, describe(t, code), true);
+      return finish_error(t, t->head_final ? Kind::body_error : Kind::send_error, describe(t, code),
+                          true);
     }
     if (t->head_final) {
       TransferResult r;
@@ -519,7 +530,8 @@ class Engine {
       r.body_bytes = t->bytes;
       return finish(t, std::move(r), true);
     }
-    if (!t->intermediate) return finish_error(t, Kind::send_error, "no response head received", true);
+    if (!t->intermediate)
+      return finish_error(t, Kind::send_error, "no response head received", true);
     follow_redirect(t);
   }
 
@@ -527,10 +539,12 @@ class Engine {
     using Kind = TransferResult::Kind;
     char* location = nullptr;
     curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
-    if (location == nullptr) return finish_error(t, Kind::send_error, "invalid redirect location", true);
+    if (location == nullptr)
+      return finish_error(t, Kind::send_error, "invalid redirect location", true);
     std::string next = location;
     if (++t->redirects > max_redirects) {
-      return finish_error(t, Kind::send_error, "too many redirects (" + std::to_string(max_redirects) + ")", true);
+      return finish_error(t, Kind::send_error,
+                          "too many redirects (" + std::to_string(max_redirects) + ")", true);
     }
     auto before = parse_url(t->req.url);
     auto after = parse_url(next);
@@ -540,7 +554,8 @@ class Engine {
         (t->req.redirect_allowed && !t->req.redirect_allowed(next))) {
       return finish_error(t, Kind::send_error, "redirect to an unsupported address: " + next, true);
     }
-    bool same_origin = a != nullptr && a->scheme == b->scheme && a->host == b->host && a->port == b->port;
+    bool same_origin =
+        a != nullptr && a->scheme == b->scheme && a->host == b->host && a->port == b->port;
     auto drop = [&](std::initializer_list<std::string_view> names) {
       std::erase_if(t->req.headers, [&](const auto& h) {
         for (auto n : names) {
@@ -634,7 +649,8 @@ void start_transfer(ClientHandle client, TransferRequest request, TransferDone d
   }
   auto t = std::make_unique<Transfer>();
   t->easy = take_easy();
-  if (t->easy == nullptr) return fail(TransferResult::Kind::send_error, "could not create a transfer");
+  if (t->easy == nullptr)
+    return fail(TransferResult::Kind::send_error, "could not create a transfer");
   t->client = std::move(client);
   t->req = std::move(request);
   t->req.url = encode_url(t->req.url);
@@ -652,8 +668,9 @@ void start_transfer(ClientHandle client, TransferRequest request, TransferDone d
       if (rc == CURLE_OK && part.file_name) rc = curl_mime_filename(p, part.file_name->c_str());
       if (rc == CURLE_OK && part.content_type) rc = curl_mime_type(p, part.content_type->c_str());
       if (rc != CURLE_OK) {
-        return fail(part.file_name ? TransferResult::Kind::part_error : TransferResult::Kind::send_error,
-                    curl_easy_strerror(rc));
+        return fail(
+            part.file_name ? TransferResult::Kind::part_error : TransferResult::Kind::send_error,
+            curl_easy_strerror(rc));
       }
     }
     // The bytes are copied into the form; free ours early.

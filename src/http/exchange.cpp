@@ -55,40 +55,36 @@ struct Prepared {
 
 void launch(ClientHandle client, TransferRequest request, ExchangeDone done) {
   request.started = std::chrono::steady_clock::now();
-  start_transfer(std::move(client), std::move(request), [done = std::move(done)](TransferResult r) mutable {
-    constexpr std::size_t inline_shape_limit = 64 * 1024;
-    std::size_t body_size = r.body.size();
-    // Shaping copies and converts the body: a large one is shaped off the engine thread.
-    auto shape = [r = std::move(r), done = std::move(done)]() mutable {
-      ExchangeResult out;
-      using Kind = TransferResult::Kind;
-      switch (r.kind) {
-        case Kind::response:
-          out.ok = true;
-          out.payload = shape_response(r.head, std::move(r.body), r.body_bytes);
-          break;
-        case Kind::cancelled:
-          out.error = request_cancelled_text;
-          break;
-        case Kind::send_error:
-          out.error = network_error_prefix + r.error;
-          break;
-        case Kind::part_error:
-          out.error = "Multipart file part error: " + r.error;
-          break;
-        case Kind::body_error:
-        case Kind::stopped:
-          out.error = r.error;
-          break;
-      }
-      done(std::move(out));
-    };
-    if (body_size <= inline_shape_limit) {
-      shape();
-    } else {
-      core::spawn(std::move(shape));
-    }
-  });
+  start_transfer(std::move(client), std::move(request),
+                 [done = std::move(done)](TransferResult r) mutable {
+                   constexpr std::size_t inline_shape_limit = 64 * 1024;
+                   std::size_t body_size = r.body.size();
+                   // Shaping copies and converts the body: a large one is shaped off the engine
+                   // thread.
+                   auto shape = [r = std::move(r), done = std::move(done)]() mutable {
+                     ExchangeResult out;
+                     using Kind = TransferResult::Kind;
+                     switch (r.kind) {
+                       case Kind::response:
+                         out.ok = true;
+                         out.payload = shape_response(r.head, std::move(r.body), r.body_bytes);
+                         break;
+                       case Kind::cancelled: out.error = request_cancelled_text; break;
+                       case Kind::send_error: out.error = network_error_prefix + r.error; break;
+                       case Kind::part_error:
+                         out.error = "Multipart file part error: " + r.error;
+                         break;
+                       case Kind::body_error:
+                       case Kind::stopped: out.error = r.error; break;
+                     }
+                     done(std::move(out));
+                   };
+                   if (body_size <= inline_shape_limit) {
+                     shape();
+                   } else {
+                     core::spawn(std::move(shape));
+                   }
+                 });
 }
 
 }  // namespace
@@ -174,7 +170,7 @@ void perform_http_request(ClientHandle client, const SendHttpRequestArgs& args,
   }
   // Files are read on the blocking-I/O pool, one after another, before anything is sent.
   core::spawn_blocking([client = std::move(client), req = std::move(req), done = std::move(done),
-                       build_parts = std::move(build_parts)]() mutable {
+                        build_parts = std::move(build_parts)]() mutable {
     std::string error;
     if (!build_parts(req, error)) {
       core::spawn([done = std::move(done), error = std::move(error)] {

@@ -4,7 +4,8 @@ namespace kelu::http {
 namespace {
 
 [[noreturn]] void missing(std::string_view key) {
-  std::string reason = std::string("command ") + send_command + " missing required key " + std::string(key);
+  std::string reason =
+      std::string("command ") + send_command + " missing required key " + std::string(key);
   throw core::ArgError(core::invalid_args_text(send_command, key, reason));
 }
 
@@ -57,7 +58,8 @@ std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& 
       return std::nullopt;
     }
     if (value.size() > 5) {
-      reason = "invalid length " + std::to_string(value.size()) + ", expected fewer elements in array";
+      reason =
+          "invalid length " + std::to_string(value.size()) + ", expected fewer elements in array";
       return std::nullopt;
     }
     for (int i : {0, 1}) {
@@ -92,13 +94,14 @@ SendHttpRequestArgs decode_send_http_request_args(const core::Args& args) {
   if (const nlohmann::json* parts = core::find_arg(args, send_command, "multipartParts")) {
     if (!parts->is_array()) {
       throw core::ArgError(core::invalid_args_text(send_command, "multipartParts",
-                                                 core::type_mismatch(*parts, "a sequence")));
+                                                   core::type_mismatch(*parts, "a sequence")));
     }
     std::vector<MultipartPartPayload> list;
     for (const auto& item : *parts) {
       std::string reason;
       auto part = decode_multipart_part(item, reason);
-      if (!part) throw core::ArgError(core::invalid_args_text(send_command, "multipartParts", reason));
+      if (!part)
+        throw core::ArgError(core::invalid_args_text(send_command, "multipartParts", reason));
       list.push_back(std::move(*part));
     }
     a.multipartParts = std::move(list);
@@ -114,9 +117,9 @@ SendHttpRequestArgs decode_send_http_request_args(const core::Args& args) {
 nlohmann::json http_response_payload_to_json(HttpResponsePayload p) {
   nlohmann::json headers = nlohmann::json::object();
   for (const auto& [name, value] : p.headers) headers[name] = value;
-  return nlohmann::json{{"body", std::move(p.body)},         {"contentType", p.contentType},
-                        {"status", p.status},     {"statusText", p.statusText},
-                        {"timeMs", p.timeMs},     {"sizeBytes", p.sizeBytes},
+  return nlohmann::json{{"body", std::move(p.body)},    {"contentType", p.contentType},
+                        {"status", p.status},           {"statusText", p.statusText},
+                        {"timeMs", p.timeMs},           {"sizeBytes", p.sizeBytes},
                         {"headers", std::move(headers)}};
 }
 

@@ -71,11 +71,11 @@ void write_log(const std::shared_ptr<RunState>& st, bool use_proxy, std::optiona
   const auto& a = st->args;
   const auto& r = st->result;
   request_log::RequestLogEntry entry =
-      r.ok ? request_log::build_request_log_entry(a.method, a.url, r.payload.status, r.payload.statusText,
-                                                  r.payload.timeMs, r.payload.sizeBytes, use_proxy,
-                                                  std::move(ip), std::nullopt)
-           : request_log::build_request_log_entry(a.method, a.url, 0, "", elapsed_ms(st->start), 0, false,
-                                                  std::move(ip), r.error);
+      r.ok ? request_log::build_request_log_entry(
+                 a.method, a.url, r.payload.status, r.payload.statusText, r.payload.timeMs,
+                 r.payload.sizeBytes, use_proxy, std::move(ip), std::nullopt)
+           : request_log::build_request_log_entry(a.method, a.url, 0, "", elapsed_ms(st->start), 0,
+                                                  false, std::move(ip), r.error);
   request_log::append_request_log(entry);
 }
 
@@ -143,7 +143,8 @@ void lookup_client_ip(bool use_proxy, const SendHttpRequestArgs& args,
   {
     auto guard = cache.mutex.lock();
     if (!guard.poisoned() && cache.address && cache.use_proxy == use_proxy &&
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cache.stored)
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                         cache.stored)
                 .count() < client_ip_cache_ttl_secs) {
       std::string hit = *cache.address;
       done(std::move(hit));
@@ -159,29 +160,30 @@ void lookup_client_ip(bool use_proxy, const SendHttpRequestArgs& args,
   req.url = url;
   req.total_timeout_ms = engine_settings().total_timeout_ms;
   req.started = std::chrono::steady_clock::now();
-  start_transfer(std::move(client), std::move(req), [use_proxy, done = std::move(done)](TransferResult r) mutable {
-    core::spawn([r = std::move(r), use_proxy, done = std::move(done)] {
-      std::optional<std::string> address;
-      if (r.kind == TransferResult::Kind::response) {
-        std::string ct;
-        for (const auto& [name, value] : r.head.lines) {
-          if (iequals_ascii(name, "content-type")) ct = value;
-        }
-        std::string text = trim_unicode(decode_body_text(r.body, ct));
-        if (!text.empty() && !is_local_network_host(text)) address = text;
-      }
-      if (address) {
-        auto& c = ip_cache();
-        auto guard = c.mutex.lock();
-        if (!guard.poisoned()) {
-          c.address = *address;
-          c.stored = std::chrono::steady_clock::now();
-          c.use_proxy = use_proxy;
-        }
-      }
-      done(std::move(address));
-    });
-  });
+  start_transfer(std::move(client), std::move(req),
+                 [use_proxy, done = std::move(done)](TransferResult r) mutable {
+                   core::spawn([r = std::move(r), use_proxy, done = std::move(done)] {
+                     std::optional<std::string> address;
+                     if (r.kind == TransferResult::Kind::response) {
+                       std::string ct;
+                       for (const auto& [name, value] : r.head.lines) {
+                         if (iequals_ascii(name, "content-type")) ct = value;
+                       }
+                       std::string text = trim_unicode(decode_body_text(r.body, ct));
+                       if (!text.empty() && !is_local_network_host(text)) address = text;
+                     }
+                     if (address) {
+                       auto& c = ip_cache();
+                       auto guard = c.mutex.lock();
+                       if (!guard.poisoned()) {
+                         c.address = *address;
+                         c.stored = std::chrono::steady_clock::now();
+                         c.use_proxy = use_proxy;
+                       }
+                     }
+                     done(std::move(address));
+                   });
+                 });
 }
 
 void run_http_request(SendHttpRequestArgs args, ExchangeDone done) {
@@ -215,7 +217,8 @@ void run_http_request(SendHttpRequestArgs args, ExchangeDone done) {
       st->result.error = checked.value;
       return finish(st);
     }
-    auto c = get_custom_proxy_client(checked.value, blank_to_none(a.customProxyUsername), a.customProxyPassword);
+    auto c = get_custom_proxy_client(checked.value, blank_to_none(a.customProxyUsername),
+                                     a.customProxyPassword);
     if (!c.client) {
       st->result.error = c.error;
       return finish(st);

@@ -21,7 +21,8 @@ std::string decode_utf16(std::string_view bytes, bool little) {
   std::string out;
   std::size_t n = bytes.size() / 2;
   auto unit = [&](std::size_t k) -> std::uint32_t {
-    auto a = static_cast<unsigned char>(bytes[2 * k]), b = static_cast<unsigned char>(bytes[2 * k + 1]);
+    auto a = static_cast<unsigned char>(bytes[2 * k]),
+         b = static_cast<unsigned char>(bytes[2 * k + 1]);
     return little ? (a | (b << 8)) : ((a << 8) | b);
   };
   for (std::size_t k = 0; k < n; ++k) {

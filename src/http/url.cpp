@@ -199,7 +199,8 @@ std::variant<UrlParts, std::string> parse_url(std::string_view raw) {
     if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
       rest.remove_prefix(2);
       std::size_t end = 0;
-      while (end < rest.size() && !is_slash(rest[end]) && rest[end] != '?' && rest[end] != '#') ++end;
+      while (end < rest.size() && !is_slash(rest[end]) && rest[end] != '?' && rest[end] != '#')
+        ++end;
       std::string host = lower_ascii(rest.substr(0, end));
       if (host == "localhost") host.clear();
       parts.host = host;

@@ -85,7 +85,8 @@ inline std::optional<SocketAddress> parse_socket_address(std::string_view text) 
 // go, and for multi-strings every remaining NUL becomes a line feed. An odd last byte is ignored.
 inline std::string registry_string_to_utf8(const std::vector<unsigned char>& bytes, bool multi) {
   std::vector<std::uint32_t> units;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(bytes[i] | (bytes[i + 1] << 8));
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units.push_back(bytes[i] | (bytes[i + 1] << 8));
   std::vector<std::uint32_t> cps;
   for (std::size_t i = 0; i < units.size(); ++i) {
     std::uint32_t u = units[i];
@@ -131,7 +132,8 @@ inline std::u16string to_wide_string(std::string_view s) {
     std::uint32_t cp = c;
     std::size_t len = 1;
     if (c >= 0xF0 && i + 3 < s.size()) {
-      cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+      cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
+           (s[i + 3] & 0x3F);
       len = 4;
     } else if (c >= 0xE0 && i + 2 < s.size()) {
       cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);

@@ -24,7 +24,9 @@ DownloadLimits& limits_cell() {
   return l;
 }
 
-std::string os_error_text(int e) { return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")"; }
+std::string os_error_text(int e) {
+  return std::string(std::strerror(e)) + " (os error " + std::to_string(e) + ")";
+}
 
 struct Job {
   std::function<void(const DownloadProgress&)> progress;
@@ -113,8 +115,10 @@ void run_download(std::string url, std::string dest_path,
   job->progress(DownloadProgress{0, 0, 0});
 
   auto parsed = http::parse_url(url);
-  if (const auto* err = std::get_if<std::string>(&parsed)) return fail(job, "Download failed: invalid URL: " + *err);
-  if (!secure_enough(url)) return fail(job, "Download failed: only https addresses are allowed for downloads");
+  if (const auto* err = std::get_if<std::string>(&parsed))
+    return fail(job, "Download failed: invalid URL: " + *err);
+  if (!secure_enough(url))
+    return fail(job, "Download failed: only https addresses are allowed for downloads");
   auto folder = platform::known_folder(platform::Folder::downloads);
   if (!folder) return fail(job, "Save error: the Downloads folder cannot be determined");
   std::string name = clean_file_name(dest_path);
@@ -142,8 +146,9 @@ void run_download(std::string url, std::string dest_path,
     if (!j) return false;
     if (head.status < 200 || head.status > 299) {
       std::string_view reason = http::status_reason(head.status);
-      j->early_error = "Download failed (" + std::to_string(head.status) + " " +
-                       (reason.empty() ? std::string("<unknown status code>") : std::string(reason)) + ")";
+      j->early_error =
+          "Download failed (" + std::to_string(head.status) + " " +
+          (reason.empty() ? std::string("<unknown status code>") : std::string(reason)) + ")";
       return false;
     }
     j->expected = head.content_length.value_or(0);
@@ -168,56 +173,59 @@ void run_download(std::string url, std::string dest_path,
       j->last_report = now;
       std::uint64_t total = std::max(j->expected, j->loaded);
       // Below 95 until the whole body is in: 95 and 100 stay the completion stages.
-      auto percent = static_cast<std::uint8_t>(j->expected > 0 ? std::min<std::uint64_t>(94, j->loaded * 94 / total) : 0);
+      auto percent = static_cast<std::uint8_t>(
+          j->expected > 0 ? std::min<std::uint64_t>(94, j->loaded * 94 / total) : 0);
       j->progress(DownloadProgress{j->loaded, total, percent});
     }
     return true;
   };
 
-  http::start_transfer(http::direct_client(), std::move(req), [job](http::TransferResult r) {
-    using Kind = http::TransferResult::Kind;
-    if (!job->early_error.empty()) return fail(job, job->early_error);
-    switch (r.kind) {
-      case Kind::send_error:
-      case Kind::part_error:
-      case Kind::cancelled:
-        return fail(job, "Download failed: " + r.error);
-      case Kind::body_error:
-        if (r.error.rfind("Save error: ", 0) == 0) return fail(job, r.error);
-        return fail(job, "Download read error: " + r.error);
-      case Kind::stopped:
-        return fail(job, "Download failed: stopped");
-      case Kind::response:
-        break;
-    }
-    if (job->file == nullptr) {
-      // An empty body never reaches the data sink; the file still has to exist.
-      job->file = std::fopen(job->temp_path.string().c_str(), "wb");
-      if (job->file == nullptr) return fail(job, "Save error: " + os_error_text(errno));
-    }
-    std::uint64_t n = job->loaded;
-    // Flushing and renaming touch the disk: not on the engine thread.
-    core::spawn_blocking([job, n] {
-      job->progress(DownloadProgress{n, std::max(job->expected, n), 95});
-      bool flushed = std::fflush(job->file) == 0;
-      int e = errno;
-      bool closed = std::fclose(job->file) == 0;
-      if (!closed) e = errno;
-      job->file = nullptr;
-      if (!flushed || !closed) return fail(job, "Save error: " + os_error_text(e));
-      std::error_code ec;
-      if (std::filesystem::exists(job->final_path, ec)) return fail(job, already_exists_text(job->final_path.filename().string()));
-      std::filesystem::rename(job->temp_path, job->final_path, ec);
-      if (ec) return fail(job, "Save error: " + ec.message());
-      job->temp_path.clear();
-      job->progress(DownloadProgress{n, n, 100});
-      DownloadOutcome o;
-      o.ok = true;
-      o.bytes = n;
-      o.saved = job->final_path;
-      job->done(std::move(o));
-    });
-  }, std::move(sink));
+  http::start_transfer(
+      http::direct_client(), std::move(req),
+      [job](http::TransferResult r) {
+        using Kind = http::TransferResult::Kind;
+        if (!job->early_error.empty()) return fail(job, job->early_error);
+        switch (r.kind) {
+          case Kind::send_error:
+          case Kind::part_error:
+          case Kind::cancelled: return fail(job, "Download failed: " + r.error);
+          case Kind::body_error:
+            if (r.error.rfind("Save error: ", 0) == 0) return fail(job, r.error);
+            return fail(job, "Download read error: " + r.error);
+          case Kind::stopped: return fail(job, "Download failed: stopped");
+          case Kind::response: break;
+        }
+        if (job->file == nullptr) {
+          // An empty body never reaches the data sink; the file still has to exist.
+          job->file = std::fopen(job->temp_path.string().c_str(), "wb");
+          if (job->file == nullptr) return fail(job, "Save error: " + os_error_text(errno));
+        }
+        std::uint64_t n = job->loaded;
+        // Flushing and renaming touch the disk: not on the engine thread.
+        core::spawn_blocking([job, n] {
+          job->progress(DownloadProgress{n, std::max(job->expected, n), 95});
+          bool flushed = std::fflush(job->file) == 0;
+          int e = errno;
+          bool closed = std::fclose(job->file) == 0;
+          if (!closed) e = errno;
+          job->file = nullptr;
+          if (!flushed || !closed) return fail(job, "Save error: " + os_error_text(e));
+          std::error_code ec;
+          if (std::filesystem::exists(job->final_path, ec)) {
+            return fail(job, already_exists_text(job->final_path.filename().string()));
+          }
+          std::filesystem::rename(job->temp_path, job->final_path, ec);
+          if (ec) return fail(job, "Save error: " + ec.message());
+          job->temp_path.clear();
+          job->progress(DownloadProgress{n, n, 100});
+          DownloadOutcome o;
+          o.ok = true;
+          o.bytes = n;
+          o.saved = job->final_path;
+          job->done(std::move(o));
+        });
+      },
+      std::move(sink));
 }
 
 }  // namespace kelu::release

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_io.hpp"
 #include "core/store_paths.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/request_log.hpp"
 #include "request_log/user.hpp"
-#include "core/file_io.hpp"
 
 namespace kelu::request_log {
 

@@ -9,7 +9,6 @@
 
 namespace kelu::request_log {
 
-
 namespace {
 
 constexpr std::array<std::string_view, 12> member_names = {
@@ -70,20 +69,16 @@ bool read_member(core::JsonReader& r, RequestLogEntry& e, std::size_t index) {
       e.sizeBytes = *v;
       return true;
     }
-    case 7:
-      return core::read_optional_text(r, e.clientIp);
-    case 8:
-      return core::read_optional_text(r, e.userId);
-    case 9:
-      return core::read_optional_text(r, e.userLabel);
+    case 7: return core::read_optional_text(r, e.clientIp);
+    case 8: return core::read_optional_text(r, e.userId);
+    case 9: return core::read_optional_text(r, e.userLabel);
     case 10: {
       const auto v = r.read_bool();
       if (!v) return false;
       e.useProxy = *v;
       return true;
     }
-    default:
-      return core::read_optional_text(r, e.error);
+    default: return core::read_optional_text(r, e.error);
   }
 }
 
@@ -142,7 +137,7 @@ std::optional<RequestLogEntry> parse_request_log_line(std::string_view line) {
   core::JsonReader r(line);
   RequestLogEntry e;
   const bool ok = core::read_json_record(r, member_names, required_members,
-                                       [&](std::size_t i) { return read_member(r, e, i); });
+                                         [&](std::size_t i) { return read_member(r, e, i); });
   if (!ok || !r.at_end()) return std::nullopt;
   return e;
 }

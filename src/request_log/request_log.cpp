@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_io.hpp"
 #include "core/store_paths.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/user.hpp"
-#include "core/file_io.hpp"
 
 namespace kelu::request_log {
 

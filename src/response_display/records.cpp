@@ -57,27 +57,26 @@ std::optional<StoredFailedRequest> parse_failed_request(core::JsonReader& r) {
 
 std::optional<ResponseDisplayEntry> parse_entry(core::JsonReader& r) {
   ResponseDisplayEntry entry;
-  const bool ok = core::read_json_record(r, entry_names, entry_required, [&](std::size_t i) -> bool {
-    switch (i) {
-      case 0:
-        return parse_optional_stored_response_info(r, entry.response);
-      case 1:
-        return core::read_optional_text(r, entry.errorMessage);
-      case 2:
-        if (r.consume_null()) {
-          entry.failedRequest.reset();
-          return true;
+  const bool ok =
+      core::read_json_record(r, entry_names, entry_required, [&](std::size_t i) -> bool {
+        switch (i) {
+          case 0: return parse_optional_stored_response_info(r, entry.response);
+          case 1: return core::read_optional_text(r, entry.errorMessage);
+          case 2:
+            if (r.consume_null()) {
+              entry.failedRequest.reset();
+              return true;
+            }
+            entry.failedRequest = parse_failed_request(r);
+            return entry.failedRequest.has_value();
+          default: {
+            const std::optional<bool> v = r.read_bool();
+            if (!v) return false;
+            entry.cancelled = *v;
+            return true;
+          }
         }
-        entry.failedRequest = parse_failed_request(r);
-        return entry.failedRequest.has_value();
-      default: {
-        const std::optional<bool> v = r.read_bool();
-        if (!v) return false;
-        entry.cancelled = *v;
-        return true;
-      }
-    }
-  });
+      });
   if (!ok) return std::nullopt;
   return entry;
 }
@@ -169,10 +168,8 @@ std::optional<DisplayStore> parse_display_store(std::string_view text) {
         store.day = std::move(*day);
         return true;
       }
-      case 1:
-        return parse_order(r, store.order);
-      default:
-        return parse_entries(r, store.entries);
+      case 1: return parse_order(r, store.order);
+      default: return parse_entries(r, store.entries);
     }
   });
   if (!ok || !r.at_end()) return std::nullopt;
@@ -193,8 +190,7 @@ DecodeResult<ResponseDisplayEntry> response_display_entry_from_json(const nlohma
             entry.response = std::move(info.value());
             return std::nullopt;
           }
-          case 1:
-            return vd::optional_text(v, entry.errorMessage);
+          case 1: return vd::optional_text(v, entry.errorMessage);
           case 2: {
             if (v == nullptr || v->is_null()) return std::nullopt;
             StoredFailedRequest request;
@@ -202,8 +198,7 @@ DecodeResult<ResponseDisplayEntry> response_display_entry_from_json(const nlohma
             entry.failedRequest = std::move(request);
             return std::nullopt;
           }
-          default:
-            return vd::boolean(v, entry_names[i], entry.cancelled);
+          default: return vd::boolean(v, entry_names[i], entry.cancelled);
         }
       });
   if (error) return DecodeResult<ResponseDisplayEntry>::failure(*error);

@@ -73,8 +73,7 @@ std::optional<StoredResponseInfo> parse_stored_response_info(core::JsonReader& r
         info.sizeBytes = *v;
         return true;
       }
-      case 5:
-        return read_headers(r, info.headers);
+      case 5: return read_headers(r, info.headers);
       case 6: {
         auto v = core::read_required_text(r);
         if (!v) return false;
@@ -93,7 +92,8 @@ std::optional<StoredResponseInfo> parse_stored_response_info(core::JsonReader& r
   return info;
 }
 
-bool parse_optional_stored_response_info(core::JsonReader& r, std::optional<StoredResponseInfo>& out) {
+bool parse_optional_stored_response_info(core::JsonReader& r,
+                                         std::optional<StoredResponseInfo>& out) {
   if (r.consume_null()) {
     out.reset();
     return true;
@@ -116,12 +116,9 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
             info.status = static_cast<std::uint16_t>(n);
             return std::nullopt;
           }
-          case 1:
-            return vd::text(v, name, info.statusText);
-          case 2:
-            return vd::boolean(v, name, info.ok);
-          case 3:
-            return vd::number(v, name, info.timeMs);
+          case 1: return vd::text(v, name, info.statusText);
+          case 2: return vd::boolean(v, name, info.ok);
+          case 3: return vd::number(v, name, info.timeMs);
           case 4:
             return vd::unsigned_integer(v, name, std::numeric_limits<std::uint64_t>::max(), "u64",
                                         info.sizeBytes);
@@ -132,14 +129,13 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
             for (auto it = v->begin(); it != v->end(); ++it) {
               if (!it.value().is_string()) return core::type_mismatch(it.value(), "a string");
               info.headers.insert_or_assign(
-                  core::to_valid_utf8(it.key()), core::to_valid_utf8(it.value().get_ref<const std::string&>()));
+                  core::to_valid_utf8(it.key()),
+                  core::to_valid_utf8(it.value().get_ref<const std::string&>()));
             }
             return std::nullopt;
           }
-          case 6:
-            return vd::text(v, name, info.body);
-          default:
-            return vd::text(v, name, info.contentType);
+          case 6: return vd::text(v, name, info.body);
+          default: return vd::text(v, name, info.contentType);
         }
       });
   if (error) return DecodeResult<StoredResponseInfo>::failure(*error);

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "response_display/decode_result.hpp"
 #include "core/json_text.hpp"
+#include "response_display/decode_result.hpp"
 
 namespace kelu::response_display {
 
@@ -56,7 +56,8 @@ void write_stored_response_info_json(const StoredResponseInfo& info, std::string
 // past it afterwards.
 std::optional<StoredResponseInfo> parse_stored_response_info(core::JsonReader& r);
 // The value of a `response` member: `null` is an absent response (returns true, `out` empty).
-bool parse_optional_stored_response_info(core::JsonReader& r, std::optional<StoredResponseInfo>& out);
+bool parse_optional_stored_response_info(core::JsonReader& r,
+                                         std::optional<StoredResponseInfo>& out);
 
 DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::json& value);
 

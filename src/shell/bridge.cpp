@@ -33,7 +33,8 @@ void Bridge::route(const std::string& cmd, core::Args args, bool trusted_origin,
       }
       break;
     }
-    respond(core::Reply::failure("Command " + cmd + " is allowed but not implemented by this shell"));
+    respond(
+        core::Reply::failure("Command " + cmd + " is allowed but not implemented by this shell"));
     return;
   }
   if (!trusted_origin) {

@@ -37,9 +37,9 @@ ScopeVariableResolver Host::scope_resolver() const {
 }
 
 void Host::deliver(std::uint64_t callback, const nlohmann::json& payload) {
-  std::string script = "window.__KELU__&&window.__KELU__.__deliver(" + std::to_string(callback) +
-                       "," + payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                       ");";
+  std::string script =
+      "window.__KELU__&&window.__KELU__.__deliver(" + std::to_string(callback) + "," +
+      payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
   run_on_main([this, script = std::move(script)] {
     if (view_ == nullptr) return;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr,

@@ -75,8 +75,8 @@ std::vector<BlockedInput> blocked_inputs(std::uint32_t flags) {
   add(prevent_flags::dev_tools, {key("i", ctrl | shift)});
   add(prevent_flags::downloads, {key("j", ctrl)});
   add(prevent_flags::focus_move, {key("Tab", shift)});
-  add(prevent_flags::reload, {key("F5"), key("F5", ctrl), key("F5", shift), key("r", ctrl),
-                              key("r", ctrl | shift)});
+  add(prevent_flags::reload,
+      {key("F5"), key("F5", ctrl), key("F5", shift), key("r", ctrl), key("r", ctrl | shift)});
   add(prevent_flags::view_source, {key("u", ctrl)});
   add(prevent_flags::open, {key("o", ctrl)});
   add(prevent_flags::print, {key("p", ctrl), key("p", ctrl | shift)});
@@ -104,8 +104,8 @@ std::string build_prevent_default_script(const PreventDefaultConfig& config) {
     prop(shift, "shiftKey");
     calls += "onKey('" + input.key + "',{" + props + "});";
   }
-  std::string origin_line = config.origin ? "var ORIGIN = '" + *config.origin + "';"
-                                          : std::string("var ORIGIN = null;");
+  std::string origin_line =
+      config.origin ? "var ORIGIN = '" + *config.origin + "';" : std::string("var ORIGIN = null;");
   std::string script = script_template;
   replace(script, "__ORIGIN__", origin_line);
   replace(script, "__SCRIPT__", calls);

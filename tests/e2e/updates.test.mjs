@@ -251,12 +251,16 @@ describe('updates', () => {
       const offer = await dialogText(app);
       assert.match(offer, /Installed\s+v1\.0\.7/);
       assert.match(offer, /A new response viewer\./);
-      await app.screenshot(join(shots, 'installer-offer-dark.png'));
+      await app.screenshot(join(shots, 'installer-offer-light.png'));
       await clickButton(app, 'Download');
-      await app.waitFor(async () => (await dialogText(app)).includes('Download complete'), {
-        timeout: 20000,
-        message: 'the finished download',
-      });
+      await app
+        .waitFor(async () => (await dialogText(app)).includes('Download complete'), {
+          timeout: 20000,
+          message: 'the finished download',
+        })
+        .catch(async (e) => {
+          throw new Error(`${e.message}\n${await dialogText(app)}`);
+        });
       const done = await dialogText(app);
       assert.match(done, /Installer saved to your Downloads folder\./);
       assert.match(done, /kelu-setup-9\.9\.9\.bin/);
@@ -311,7 +315,7 @@ describe('updates', () => {
     });
     const text = await dialogText(app);
     assert.match(text, /The update could not be verified, so it was not installed\./);
-    assert.match(text, /Error code: ERR_DOWNLOAD_FAILED/);
+    assert.match(text, /Error code:\s*ERR_DOWNLOAD_FAILED/);
     await app.exec("document.documentElement.classList.add('dark')");
     await app.screenshot(join(shots, 'software-update-error-dark.png'));
     assert.equal(sha(installed), before);

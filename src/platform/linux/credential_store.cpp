@@ -20,7 +20,14 @@ const SecretSchema* schema() {
       "com.kelu.desktop.Credential",
       SECRET_SCHEMA_NONE,
       {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &s;
 }
 
@@ -48,8 +55,8 @@ CredentialResult read_credential(const std::string& name) {
   return with_timeout(
       [name] {
         GError* raw = nullptr;
-        gchar* secret = secret_password_lookup_sync(schema(), nullptr, &raw, "name",
-                                                    name.c_str(), nullptr);
+        gchar* secret =
+            secret_password_lookup_sync(schema(), nullptr, &raw, "name", name.c_str(), nullptr);
         ErrorPtr error(raw);
         CredentialResult r;
         if (error) {

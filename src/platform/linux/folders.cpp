@@ -28,7 +28,8 @@ std::optional<std::filesystem::path> user_dir(const char* key, const char* fallb
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(prefix, 0) != 0 || line.back() != '"') continue;
     std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-    if (value.rfind("$HOME", 0) == 0) return *h / std::filesystem::path(value.substr(5)).relative_path();
+    if (value.rfind("$HOME", 0) == 0)
+      return *h / std::filesystem::path(value.substr(5)).relative_path();
     if (!value.empty() && value[0] == '/') return std::filesystem::path(value);
   }
   return *h / fallback;
@@ -38,16 +39,11 @@ std::optional<std::filesystem::path> user_dir(const char* key, const char* fallb
 
 std::optional<std::filesystem::path> known_folder(Folder folder) {
   switch (folder) {
-    case Folder::home:
-      return home();
-    case Folder::downloads:
-      return user_dir("DOWNLOAD", "Downloads");
-    case Folder::documents:
-      return user_dir("DOCUMENTS", "Documents");
-    case Folder::desktop:
-      return user_dir("DESKTOP", "Desktop");
-    case Folder::temp:
-      return env_path("TMPDIR").value_or("/tmp");
+    case Folder::home: return home();
+    case Folder::downloads: return user_dir("DOWNLOAD", "Downloads");
+    case Folder::documents: return user_dir("DOCUMENTS", "Documents");
+    case Folder::desktop: return user_dir("DESKTOP", "Desktop");
+    case Folder::temp: return env_path("TMPDIR").value_or("/tmp");
     case Folder::roaming_app_data:
     case Folder::local_app_data:
       if (auto p = env_path("XDG_DATA_HOME")) return p;

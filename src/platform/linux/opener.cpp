@@ -15,11 +15,11 @@ std::string spawn_opener(const std::string& target) {
   if (target.empty() || target[0] == '-') return "Refusing to open an address that starts with -";
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(target.c_str()), nullptr};
   GError* error = nullptr;
-  gboolean ok = g_spawn_async(nullptr, argv, nullptr,
-                              static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH |
-                                                       G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                       G_SPAWN_STDERR_TO_DEV_NULL),
-                              nullptr, nullptr, nullptr, &error);
+  gboolean ok =
+      g_spawn_async(nullptr, argv, nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                             G_SPAWN_STDERR_TO_DEV_NULL),
+                    nullptr, nullptr, nullptr, &error);
   if (!ok) {
     std::string text = error != nullptr ? error->message : "cannot start the system handler";
     if (error != nullptr) g_error_free(error);

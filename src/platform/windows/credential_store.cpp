@@ -1,7 +1,8 @@
 // Windows Credential Manager: one generic credential per name, under "kelu:<name>".
 // Not built on Linux.
 
-#include <windows.h>
+#include <windows.h>  // first: the headers below need its types
+
 #include <wincred.h>
 
 #include <string>
@@ -34,7 +35,8 @@ CredentialResult read_credential(const std::string& name) {
     return CredentialResult{};
   }
   CredentialResult r;
-  r.value = std::string(reinterpret_cast<const char*>(cred->CredentialBlob), cred->CredentialBlobSize);
+  r.value =
+      std::string(reinterpret_cast<const char*>(cred->CredentialBlob), cred->CredentialBlobSize);
   CredFree(cred);
   return r;
 }
@@ -47,7 +49,8 @@ CredentialResult write_credential(const std::string& name, const std::string& se
   cred.CredentialBlobSize = static_cast<DWORD>(secret.size());
   cred.CredentialBlob = reinterpret_cast<LPBYTE>(const_cast<char*>(secret.data()));
   cred.Persist = CRED_PERSIST_LOCAL_MACHINE;
-  if (!CredWriteW(&cred, 0)) return CredentialResult{false, std::nullopt, last_error_text("CredWrite")};
+  if (!CredWriteW(&cred, 0))
+    return CredentialResult{false, std::nullopt, last_error_text("CredWrite")};
   return CredentialResult{};
 }
 

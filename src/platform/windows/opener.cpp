@@ -1,7 +1,8 @@
 // Windows default handlers through ShellExecuteW with the address as its own argument (never a
 // command line). Not built on Linux.
 
-#include <windows.h>
+#include <windows.h>  // first: the headers below need its types
+
 #include <shellapi.h>
 #include <shlobj.h>
 

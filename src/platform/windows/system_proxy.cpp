@@ -13,7 +13,8 @@
 namespace kelu::platform {
 namespace {
 
-constexpr const char* internet_settings_key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+constexpr const char* internet_settings_key =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
 struct RegistryValue {
   std::vector<unsigned char> bytes;
@@ -21,7 +22,8 @@ struct RegistryValue {
 };
 
 SystemProxyError os_error(long code) {
-  return SystemProxyError{SystemProxyError::Kind::os, code, "registry error " + std::to_string(code)};
+  return SystemProxyError{SystemProxyError::Kind::os, code,
+                          "registry error " + std::to_string(code)};
 }
 
 const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
@@ -60,12 +62,14 @@ LONG query_registry_value(HKEY key, const char* name, RegistryValue& out) {
 
 LONG registry_value_to_u32(const RegistryValue& v, std::uint32_t& out) {
   if (v.type != REG_DWORD || v.bytes.size() < 4) return ERROR_BAD_FILE_TYPE;
-  out = v.bytes[0] | (v.bytes[1] << 8) | (v.bytes[2] << 16) | (static_cast<std::uint32_t>(v.bytes[3]) << 24);
+  out = v.bytes[0] | (v.bytes[1] << 8) | (v.bytes[2] << 16) |
+        (static_cast<std::uint32_t>(v.bytes[3]) << 24);
   return ERROR_SUCCESS;
 }
 
 LONG registry_value_to_string(const RegistryValue& v, std::string& out) {
-  if (v.type != REG_SZ && v.type != REG_EXPAND_SZ && v.type != REG_MULTI_SZ) return ERROR_BAD_FILE_TYPE;
+  if (v.type != REG_SZ && v.type != REG_EXPAND_SZ && v.type != REG_MULTI_SZ)
+    return ERROR_BAD_FILE_TYPE;
   out = proxy_detail::registry_string_to_utf8(v.bytes, v.type == REG_MULTI_SZ);
   return ERROR_SUCCESS;
 }
@@ -91,7 +95,8 @@ SystemProxyReadResult read_system_proxy_settings() {
   if ((rc = registry_value_to_string(value, server)) != ERROR_SUCCESS) return os_error(rc);
   auto address = proxy_detail::parse_socket_address(server);
   if (!address) {
-    return SystemProxyError{SystemProxyError::Kind::address_parse, 0, "invalid socket address syntax"};
+    return SystemProxyError{SystemProxyError::Kind::address_parse, 0,
+                            "invalid socket address syntax"};
   }
 
   std::string bypass;

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "core/channel.hpp"
 #include "app/setup.hpp"
+#include "core/channel.hpp"
+#include "core/json_text.hpp"
 #include "platform/folders.hpp"
 #include "platform/opener.hpp"
-#include "core/json_text.hpp"
 #include "shell/app_main.hpp"
 #include "shell/bridge.hpp"
 #include "shell/embedded.hpp"
@@ -72,8 +72,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   }
   auto* bytes = new std::string(std::move(asset->bytes));
   GInputStream* stream = g_memory_input_stream_new_from_data(
-      bytes->data(), static_cast<gssize>(bytes->size()),
-      [](gpointer) {});
+      bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
   g_object_set_data_full(G_OBJECT(stream), "kelu-bytes", bytes,
                          [](gpointer p) { delete static_cast<std::string*>(p); });
   WebKitURISchemeResponse* response =
@@ -91,17 +90,16 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 
 // --- IPC --------------------------------------------------------------------------------------
 
-gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
-                        WebKitScriptMessageReply* reply, gpointer) {
+gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                        gpointer) {
   Shell& shell = *the_shell;
-  const bool trusted = shell.host->view() != nullptr &&
-                       is_own_origin(webkit_web_view_get_uri(shell.host->view()));
+  const bool trusted =
+      shell.host->view() != nullptr && is_own_origin(webkit_web_view_get_uri(shell.host->view()));
   gchar* text = jsc_value_to_json(value, 0);
   // Page strings may hold unpaired surrogates (written as \u escapes); they arrive as U+FFFD
   // instead of making the whole message unreadable.
   nlohmann::json message = nlohmann::json::parse(
-      core::replace_lone_surrogate_escapes(text != nullptr ? text : "null"), nullptr,
-      false);
+      core::replace_lone_surrogate_escapes(text != nullptr ? text : "null"), nullptr, false);
   g_free(text);
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
@@ -119,8 +117,9 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value,
   const bool bytes_payload = bytes != message.end() && bytes->is_boolean() && bytes->get<bool>();
   const auto args_member = message.find("args");
   core::Args args = bytes_payload ? core::Args::from_bytes()
-                   : core::Args::from_json(args_member != message.end() ? *args_member
-                                                                       : nlohmann::json::object());
+                                  : core::Args::from_json(args_member != message.end()
+                                                              ? *args_member
+                                                              : nlohmann::json::object());
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);
@@ -246,9 +245,9 @@ WebKitUserContentManager* make_content_manager() {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   auto add = [ucm](const std::string& source) {
     if (source.empty()) return;
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
   };
@@ -288,10 +287,9 @@ void create_main_window() {
   set_icon(GTK_WINDOW(window));
 
   WebKitUserContentManager* ucm = make_content_manager();
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
-                                            "user-content-manager", ucm,
-                                            "is-controlled-by-automation", shell.automation,
-                                            nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager",
+                   ucm, "is-controlled-by-automation", shell.automation, nullptr));
   g_object_unref(ucm);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -311,9 +309,8 @@ void create_main_window() {
 
   shell.host->attach(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
   for (auto& p : shell.plugins) p->on_webview_created(*shell.host);
-  core::set_channel_sink([](std::uint64_t id, nlohmann::json message) {
-    the_shell->host->deliver(id, message);
-  });
+  core::set_channel_sink(
+      [](std::uint64_t id, nlohmann::json message) { the_shell->host->deliver(id, message); });
 
   const std::string url = std::string(origin_prefix) + w.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
@@ -332,8 +329,9 @@ void setup_app(Host& host) {
     geometry.min_height = 800;
     geometry.max_width = w.max_width;
     geometry.max_height = w.max_height;
-    gtk_window_set_geometry_hints(window, nullptr, &geometry,
-                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_geometry_hints(
+        window, nullptr, &geometry,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
 }
 

@@ -65,12 +65,12 @@ class DialogPlugin : public Plugin {
     Host* host = &call.host;
     Host::run_on_main([host, save, options, respond = call.respond] {
       const bool directory = options.value("directory", false);
-      GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+      GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                     : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
       const std::string title = options.value("title", save ? "Save" : "Open");
-      GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-          title.c_str(), host->window(), action, nullptr, nullptr);
+      GtkFileChooserNative* dialog =
+          gtk_file_chooser_native_new(title.c_str(), host->window(), action, nullptr, nullptr);
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
       auto* request = new DialogRequest{respond, !save && options.value("multiple", false)};
       gtk_file_chooser_set_select_multiple(chooser, request->multiple);
@@ -83,7 +83,8 @@ class DialogPlugin : public Plugin {
         } else if (save) {
           gchar* dir = g_path_get_dirname(path.c_str());
           gchar* base = g_path_get_basename(path.c_str());
-          if (g_file_test(dir, G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, dir);
+          if (g_file_test(dir, G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_set_current_folder(chooser, dir);
           gtk_file_chooser_set_current_name(chooser, base);
           g_free(dir);
           g_free(base);
@@ -98,8 +99,10 @@ class DialogPlugin : public Plugin {
  private:
   static void show_message(PluginCall& call) {
     const std::string message = core::required_string(call.args, call.full_name, "message");
-    const std::string title = core::optional_string(call.args, call.full_name, "title").value_or("");
-    const std::string kind = core::optional_string(call.args, call.full_name, "kind").value_or("info");
+    const std::string title =
+        core::optional_string(call.args, call.full_name, "title").value_or("");
+    const std::string kind =
+        core::optional_string(call.args, call.full_name, "kind").value_or("info");
     Host* host = &call.host;
     Host::run_on_main([host, message, title, kind, respond = call.respond] {
       GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR

@@ -38,12 +38,14 @@ std::vector<std::string> string_list(const core::Args& args, std::string_view cm
   const nlohmann::json* v = core::find_arg(args, cmd, key);
   if (v == nullptr || !v->is_array()) {
     throw core::ArgError(core::invalid_args_text(
-        cmd, key, v == nullptr ? "command " + std::string(cmd) + " missing required key " + std::string(key)
-                               : core::type_mismatch(*v, "a sequence of strings")));
+        cmd, key,
+        v == nullptr ? "command " + std::string(cmd) + " missing required key " + std::string(key)
+                     : core::type_mismatch(*v, "a sequence of strings")));
   }
   std::vector<std::string> out;
   for (const auto& s : *v) {
-    if (!s.is_string()) throw core::ArgError(core::invalid_args_text(cmd, key, core::type_mismatch(s, "a string")));
+    if (!s.is_string())
+      throw core::ArgError(core::invalid_args_text(cmd, key, core::type_mismatch(s, "a string")));
     out.push_back(s.get<std::string>());
   }
   return out;

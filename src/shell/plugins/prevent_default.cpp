@@ -26,10 +26,8 @@ gboolean filter_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
       case WEBKIT_CONTEXT_MENU_ACTION_CUT:
       case WEBKIT_CONTEXT_MENU_ACTION_COPY:
       case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
-      case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-        break;
-      default:
-        webkit_context_menu_remove(menu, item);
+      case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: break;
+      default: webkit_context_menu_remove(menu, item);
     }
   }
   g_list_free(items);

@@ -35,7 +35,8 @@ class ShellPlugin : public Plugin {
     const std::string path = core::required_string(call.args, call.full_name, "path");
     static const std::regex allowed(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
     if (!std::regex_search(path, allowed)) {
-      call.respond(core::Reply::failure("Scoped shell IO error: the address is not allowed: " + path));
+      call.respond(
+          core::Reply::failure("Scoped shell IO error: the address is not allowed: " + path));
       return true;
     }
     const std::string error = platform::open_url(path);

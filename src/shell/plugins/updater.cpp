@@ -75,7 +75,8 @@ class UpdaterPlugin : public Plugin {
           settings_for(call.host), *manifest,
           [channel](nlohmann::json event) { core::send_channel(channel, std::move(event)); },
           [respond = call.respond](std::string error) {
-            respond(error.empty() ? core::Reply::success() : core::Reply::failure(std::move(error)));
+            respond(error.empty() ? core::Reply::success()
+                                  : core::Reply::failure(std::move(error)));
           });
       return true;
     }

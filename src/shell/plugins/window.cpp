@@ -113,8 +113,9 @@ class WindowPlugin : public Plugin {
     std::promise<nlohmann::json> promise;
     auto result = promise.get_future();
     Host::run_on_main([host, cmd, &promise] {
-      promise.set_value(host->window() != nullptr ? query(host->window(), cmd)
-                                                  : nlohmann::json(nlohmann::json::value_t::discarded));
+      promise.set_value(host->window() != nullptr
+                            ? query(host->window(), cmd)
+                            : nlohmann::json(nlohmann::json::value_t::discarded));
     });
     nlohmann::json value = result.get();
     if (value.is_discarded()) return false;

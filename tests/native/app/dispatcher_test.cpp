@@ -254,7 +254,8 @@ TEST_F(Dispatcher, ArgumentErrorsHaveTheirExactTexts) {
        "set_response_display_cmd missing required key key"},
   };
   for (const ArgCase& c : cases) {
-    const core::Args args = c.args == bytes ? core::Args::from_bytes() : core::Args::from_json(c.args);
+    const core::Args args =
+        c.args == bytes ? core::Args::from_bytes() : core::Args::from_json(c.args);
     const Outcome o = dispatch(c.command, args);
     EXPECT_TRUE(o.handled) << c.command;
     ASSERT_EQ(o.answers, 1) << c.command << " " << c.args.dump();
@@ -473,7 +474,8 @@ TEST(CredentialCommands, ArgumentsAreCheckedBeforeTheStoreIsAsked) {
   }
   for (std::string_view other : {"read_credential", "Read_credential_cmd", "get_request_logs"}) {
     bool answered = false;
-    EXPECT_FALSE(credential_handler(other, core::Args{}, [&](core::Reply) { answered = true; })) << other;
+    EXPECT_FALSE(credential_handler(other, core::Args{}, [&](core::Reply) { answered = true; }))
+        << other;
     EXPECT_FALSE(answered);
   }
 }

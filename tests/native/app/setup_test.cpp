@@ -63,10 +63,10 @@ TEST_F(StorePaths, EachPathAsksOnItsOwnAndFallsBackOnItsOwn) {
     setup_store_paths(resolver(app_data, c.failing), temp);
     EXPECT_EQ(calls_, 2);
     EXPECT_EQ(core::request_log_path().get(), c.log_in_app_data ? app_data / "request_logs.jsonl"
-                                                          : temp / "kelu-request_logs.jsonl");
+                                                                : temp / "kelu-request_logs.jsonl");
     EXPECT_EQ(core::response_display_store_path().get(), c.store_in_app_data
-                                                       ? app_data / "response_display.json"
-                                                       : temp / "kelu-response_display.json");
+                                                             ? app_data / "response_display.json"
+                                                             : temp / "kelu-response_display.json");
   }
   // Only paths were computed: neither folder nor any file exists.
   EXPECT_TRUE(fs::is_empty(dir_.path()));

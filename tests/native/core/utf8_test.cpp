@@ -19,10 +19,14 @@ TEST(Utf8, EncodesAtEveryLengthBoundary) {
     std::uint32_t cp;
     std::string bytes;
   } cases[] = {
-      {0x00, std::string(1, '\0')},  {0x7F, "\x7F"},
-      {0x80, "\xC2\x80"},            {0x7FF, "\xDF\xBF"},
-      {0x800, "\xE0\xA0\x80"},       {0xFFFD, "\xEF\xBF\xBD"},
-      {0xFFFF, "\xEF\xBF\xBF"},      {0x10000, "\xF0\x90\x80\x80"},
+      {0x00, std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
       {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const auto& c : cases) {
@@ -56,12 +60,12 @@ TEST(Utf8, IllFormedSubpartLengths) {
     std::string bytes;  // decoded at 0
     std::size_t bad;
   } cases[] = {
-      {"\x80", 1},          {"\xBF\x80", 1},      {"\xC0\xAF", 1},  // continuation, overlong lead
-      {"\xC1\xBF", 1},      {"\xF5\x80", 1},      {"\xFF", 1},
-      {"\xC2", 1},          {"\xC2\x41", 1},      {"\xE0\x9F\x80", 1},  // overlong 3-byte
-      {"\xE0\xA0", 2},      {"\xE2\x82\x41", 2},  {"\xED\xA0\x80", 1},  // surrogate
-      {"\xED\x9F", 2},      {"\xF0\x8F\x80\x80", 1}, {"\xF4\x90\x80\x80", 1},  // past U+10FFFF
-      {"\xF0\x9F\x98", 3},  {"\xF1\x80\x80\x41", 3},
+      {"\x80", 1},         {"\xBF\x80", 1},         {"\xC0\xAF", 1},  // continuation, overlong lead
+      {"\xC1\xBF", 1},     {"\xF5\x80", 1},         {"\xFF", 1},
+      {"\xC2", 1},         {"\xC2\x41", 1},         {"\xE0\x9F\x80", 1},      // overlong 3-byte
+      {"\xE0\xA0", 2},     {"\xE2\x82\x41", 2},     {"\xED\xA0\x80", 1},      // surrogate
+      {"\xED\x9F", 2},     {"\xF0\x8F\x80\x80", 1}, {"\xF4\x90\x80\x80", 1},  // past U+10FFFF
+      {"\xF0\x9F\x98", 3}, {"\xF1\x80\x80\x41", 3},
   };
   for (const auto& c : cases) {
     std::uint32_t cp = 0;
@@ -79,9 +83,13 @@ TEST(Utf8, RepairReplacesEachMaximalSubpart) {
       {"", "", 0},
       {"plain", "plain", 5},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80", 10},
-      {"a\xFF" "b", "a" + fffd + "b", 1},
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b", 1},
       {"\xE2\x82", fffd, 0},
-      {"\xE2\x82" "a", fffd + "a", 0},
+      {"\xE2\x82"
+       "a",
+       fffd + "a", 0},
       {"\xC0\xAF", fffd + fffd, 0},
       {"\xED\xA0\x80", fffd + fffd + fffd, 0},
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd, 0},

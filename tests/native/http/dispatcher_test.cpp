@@ -32,7 +32,8 @@ TEST(Dispatcher, SendAndCancelThroughTheCommandTable) {
   EXPECT_EQ(created.value["statusText"], "Created");
   EXPECT_EQ(created.value["body"], "{\"id\":7}");
   EXPECT_EQ(created.value["contentType"], "application/json");
-  for (const char* key : {"body", "contentType", "status", "statusText", "timeMs", "sizeBytes", "headers"}) {
+  for (const char* key :
+       {"body", "contentType", "status", "statusText", "timeMs", "sizeBytes", "headers"}) {
     EXPECT_TRUE(created.value.contains(key)) << key;
   }
 
@@ -47,10 +48,12 @@ TEST(Dispatcher, SendAndCancelThroughTheCommandTable) {
 
   auto missing = invoke("send_http_request", {{"requestId", "x"}, {"method", "GET"}}).get();
   EXPECT_EQ(missing.error,
-            "invalid args `url` for command `send_http_request`: command send_http_request missing required key url");
+            "invalid args `url` for command `send_http_request`: command send_http_request missing "
+            "required key url");
   auto no_id = invoke("cancel_http_request", nlohmann::json::object()).get();
   EXPECT_EQ(no_id.error,
-            "invalid args `requestId` for command `cancel_http_request`: command cancel_http_request missing required "
+            "invalid args `requestId` for command `cancel_http_request`: command "
+            "cancel_http_request missing required "
             "key requestId");
 }
 
@@ -75,9 +78,10 @@ TEST(Dispatcher, EarlyFailuresAreNeverAnsweredInsideTheDispatch) {
   for (const auto& c : cases) {
     auto promise = std::make_shared<std::promise<std::pair<core::Reply, std::thread::id>>>();
     auto future = promise->get_future();
-    bool taken = app::invoke_handler("send_http_request", core::Args::from_json(c.args), [promise](core::Reply r) {
-      promise->set_value({std::move(r), std::this_thread::get_id()});
-    });
+    bool taken = app::invoke_handler(
+        "send_http_request", core::Args::from_json(c.args), [promise](core::Reply r) {
+          promise->set_value({std::move(r), std::this_thread::get_id()});
+        });
     ASSERT_TRUE(taken);
     auto [reply, thread] = future.get();
     EXPECT_FALSE(reply.ok);

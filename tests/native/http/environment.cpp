@@ -43,8 +43,8 @@ bool map_test_host() {
 }
 
 std::uint16_t set_proxy_environment() {
-  for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy",
-                           "NO_PROXY", "no_proxy"}) {
+  for (const char* name : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY",
+                           "all_proxy", "NO_PROXY", "no_proxy"}) {
     ::unsetenv(name);
   }
   std::uint16_t port = free_port();

@@ -80,8 +80,8 @@ TEST(Exchange, HeaderRules) {
 
 TEST(Exchange, HeadersWithLineBreaksAreRefused) {
   TestServer server(ok_handler());
-  for (json headers : {json{{"X-A", "v\r\nInjected: 1"}}, json{{"X-A", "v\nx"}}, json{{"Bad Name", "v"}},
-                       json{{"X-\r\nB", "v"}}}) {
+  for (json headers : {json{{"X-A", "v\r\nInjected: 1"}}, json{{"X-A", "v\nx"}},
+                       json{{"Bad Name", "v"}}, json{{"X-\r\nB", "v"}}}) {
     auto args = base_args(server.url());
     args["headers"] = headers;
     auto r = send(args);
@@ -96,8 +96,8 @@ TEST(Exchange, MethodsAsSent) {
   struct Case {
     const char* given;
     const char* sent;
-  } cases[] = {{"get", "GET"},   {"Get", "GET"},       {"post", "POST"},       {"Patch", "PATCH"},
-               {"put", "PUT"},   {"delete", "DELETE"}, {"head", "HEAD"},       {"options", "OPTIONS"},
+  } cases[] = {{"get", "GET"},   {"Get", "GET"},       {"post", "POST"}, {"Patch", "PATCH"},
+               {"put", "PUT"},   {"delete", "DELETE"}, {"head", "HEAD"}, {"options", "OPTIONS"},
                {"PURGE", "GET"}, {"trace", "GET"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(send(base_args(server.url(), c.given)).ok) << c.given;
@@ -117,7 +117,10 @@ TEST(Exchange, MultipartParts) {
       {{"kind", "File"}, {"fieldName", "capital"}, {"value", "still text"}},
       {{"kind", "text"}, {"fieldName", "nothing"}},
       json::array({"file", "upload", nullptr, (dir / "a.bin").string(), "  spaced.bin "}),
-      {{"kind", "file"}, {"fieldName", "unnamed"}, {"filePath", (dir / "a.bin").string()}, {"fileName", "  "}},
+      {{"kind", "file"},
+       {"fieldName", "unnamed"},
+       {"filePath", (dir / "a.bin").string()},
+       {"fileName", "  "}},
   });
   auto r = send(args);
   ASSERT_TRUE(r.ok) << r.error;
@@ -130,7 +133,8 @@ TEST(Exchange, MultipartParts) {
   EXPECT_NE(b.find("name=\"name\"\r\n\r\nkelu\r\n"), std::string::npos) << b;
   EXPECT_NE(b.find("name=\"capital\"\r\n\r\nstill text\r\n"), std::string::npos);
   EXPECT_NE(b.find("name=\"nothing\"\r\n\r\n\r\n"), std::string::npos);
-  EXPECT_NE(b.find("name=\"upload\"; filename=\"  spaced.bin \"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+  EXPECT_NE(b.find("name=\"upload\"; filename=\"  spaced.bin \"\r\nContent-Type: "
+                   "application/octet-stream\r\n\r\n" +
                    std::string("\x00\x01payload", 9)),
             std::string::npos);
   EXPECT_NE(b.find("name=\"unnamed\"; filename=\"file\""), std::string::npos);
@@ -187,14 +191,17 @@ TEST(Exchange, ResponseShaping) {
     } else if (req.target == "/299") {
       c.write(http_response(299, "Custom", {}, "", true));
     } else if (req.target == "/headers") {
-      c.write("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nX-Bin: caf\xC3\xA9\r\n"
-              "X-Tab: a\tb\r\nContent-Type: application/json\r\nContent-Length: 0\r\n\r\n");
+      c.write(
+          "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\nX-Bin: caf\xC3\xA9\r\n"
+          "X-Tab: a\tb\r\nContent-Type: application/json\r\nContent-Length: 0\r\n\r\n");
     } else if (req.target == "/204") {
       c.write("HTTP/1.1 204 No Content\r\n\r\n");
     } else if (req.target == "/bytes") {
       c.write(http_response(200, "OK", {{"Content-Encoding", "gzip"}}, "\x1F\x8B\x08ok\xFF"));
     } else if (req.target == "/chunked") {
-      c.write("HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+      c.write(
+          "HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: "
+          "chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
     }
   });
   auto get = [&](const char* path) {
@@ -272,14 +279,17 @@ TEST(Exchange, RedirectsFollowTheirRules) {
       c.write(ok_text("final"));
     }
   });
-  other = std::make_unique<TestServer>([](const SeenRequest&, Conn& c) { c.write(ok_text("other")); });
+  other =
+      std::make_unique<TestServer>([](const SeenRequest&, Conn& c) { c.write(ok_text("other")); });
 
   struct Case {
     const char* path;
     const char* method;
     const char* final_method;
     std::string final_body;
-  } cases[] = {{"/302", "POST", "GET", ""}, {"/303", "PUT", "GET", ""}, {"/307", "POST", "POST", "data"},
+  } cases[] = {{"/302", "POST", "GET", ""},
+               {"/303", "PUT", "GET", ""},
+               {"/307", "POST", "POST", "data"},
                {"/302", "HEAD", "HEAD", ""}};
   for (const auto& c : cases) {
     auto args = base_args(server.url(c.path), c.method);
@@ -306,7 +316,8 @@ TEST(Exchange, RedirectsFollowTheirRules) {
   EXPECT_EQ(away.header("x-keep"), "1");
 
   auto ftp = send(base_args(server.url("/ftp")));
-  EXPECT_EQ(ftp.error.rfind("NetworkError: redirect to an unsupported address", 0), 0u) << ftp.error;
+  EXPECT_EQ(ftp.error.rfind("NetworkError: redirect to an unsupported address", 0), 0u)
+      << ftp.error;
   auto loop = send(base_args(server.url("/loop")));
   EXPECT_EQ(loop.error.rfind("NetworkError: too many redirects", 0), 0u) << loop.error;
 }
@@ -350,7 +361,8 @@ TEST_F(TimeLimit, CoversTheHeadAndTheBody) {
 TEST(Exchange, ManyConcurrentSendsShareTheEngine) {
   TestServer server([](const SeenRequest& req, Conn& c) { c.write(ok_text(req.target)); });
   std::vector<std::future<core::Reply>> pending;
-  for (int i = 0; i < 200; ++i) pending.push_back(send_async(base_args(server.url("/" + std::to_string(i)))));
+  for (int i = 0; i < 200; ++i)
+    pending.push_back(send_async(base_args(server.url("/" + std::to_string(i)))));
   for (int i = 0; i < 200; ++i) {
     ASSERT_EQ(pending[i].wait_for(std::chrono::seconds(60)), std::future_status::ready);
     auto r = pending[i].get();

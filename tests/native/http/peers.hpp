@@ -120,7 +120,8 @@ class Peer {
 };
 
 inline std::filesystem::path make_temp_dir(const std::string& tag) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / ("kelu-" + tag + "-XXXXXX")).string();
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / ("kelu-" + tag + "-XXXXXX")).string();
   char* made = ::mkdtemp(tmpl.data());
   return made ? std::filesystem::path(made) : std::filesystem::path();
 }
@@ -149,11 +150,14 @@ inline const TestCertificates& test_certificates() {
     t.key = t.dir / "server.key";
     t.cert = t.dir / "server.pem";
     std::string d = t.dir.string();
-    write_file(t.dir / "ext.cnf", std::string("subjectAltName=DNS:localhost,IP:127.0.0.1,DNS:") + test_host + "\n");
+    write_file(t.dir / "ext.cnf",
+               std::string("subjectAltName=DNS:localhost,IP:127.0.0.1,DNS:") + test_host + "\n");
     std::string cmd =
-        "cd " + d + " && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+        "cd " + d +
+        " && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
         "-subj /CN=kelu-test-ca >/dev/null 2>&1 && "
-        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj "
+        "/CN=localhost "
         ">/dev/null 2>&1 && "
         "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem "
         "-days 2 -extfile ext.cnf >/dev/null 2>&1";
@@ -167,7 +171,8 @@ inline const TestCertificates& test_certificates() {
 inline core::Reply send(const nlohmann::json& args) {
   auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  http::send_http_request(core::Args::from_json(args), [promise](core::Reply r) { promise->set_value(std::move(r)); });
+  http::send_http_request(core::Args::from_json(args),
+                          [promise](core::Reply r) { promise->set_value(std::move(r)); });
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     return core::Reply::failure("test: no answer within 60 s");
   }
@@ -177,7 +182,8 @@ inline core::Reply send(const nlohmann::json& args) {
 inline std::future<core::Reply> send_async(const nlohmann::json& args) {
   auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  http::send_http_request(core::Args::from_json(args), [promise](core::Reply r) { promise->set_value(std::move(r)); });
+  http::send_http_request(core::Args::from_json(args),
+                          [promise](core::Reply r) { promise->set_value(std::move(r)); });
   return future;
 }
 

@@ -34,10 +34,10 @@ class Proxies : public ::testing::Test {
     p.dir = make_temp_dir("proxies");
     if (have_program("tinyproxy")) {
       p.tinyproxy = free_port();
-      write_file(p.dir / "tinyproxy.conf",
-                 "Port " + std::to_string(p.tinyproxy) +
-                     "\nListen 127.0.0.1\nAllow 127.0.0.1\nBasicAuth kelu s3cret\nUser nobody\nGroup nogroup\n"
-                     "LogLevel Critical\nMaxClients 100\n");
+      write_file(p.dir / "tinyproxy.conf", "Port " + std::to_string(p.tinyproxy) +
+                                               "\nListen 127.0.0.1\nAllow 127.0.0.1\nBasicAuth "
+                                               "kelu s3cret\nUser nobody\nGroup nogroup\n"
+                                               "LogLevel Critical\nMaxClients 100\n");
       p.tinyproxy_peer = Peer({"tinyproxy", "-d", "-c", (p.dir / "tinyproxy.conf").string()});
       if (!wait_for_port(p.tinyproxy)) p.missing += " tinyproxy(start)";
     } else {
@@ -45,17 +45,19 @@ class Proxies : public ::testing::Test {
     }
     if (have_program("microsocks")) {
       p.socks = free_port();
-      p.socks_peer = Peer({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(p.socks), "-u", "sock", "-P", "pw"});
+      p.socks_peer = Peer({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(p.socks), "-u",
+                           "sock", "-P", "pw"});
       if (!wait_for_port(p.socks)) p.missing += " microsocks(start)";
     } else {
       p.missing += " microsocks";
     }
     if (have_program("stunnel4") && p.tinyproxy != 0 && certs.ok) {
       p.stunnel = free_port();
-      write_file(p.dir / "stunnel.conf", "foreground = yes\npid =\n[proxy]\naccept = 127.0.0.1:" +
-                                             std::to_string(p.stunnel) + "\nconnect = 127.0.0.1:" +
-                                             std::to_string(p.tinyproxy) + "\ncert = " + certs.cert.string() +
-                                             "\nkey = " + certs.key.string() + "\n");
+      write_file(
+          p.dir / "stunnel.conf",
+          "foreground = yes\npid =\n[proxy]\naccept = 127.0.0.1:" + std::to_string(p.stunnel) +
+              "\nconnect = 127.0.0.1:" + std::to_string(p.tinyproxy) +
+              "\ncert = " + certs.cert.string() + "\nkey = " + certs.key.string() + "\n");
       p.stunnel_peer = Peer({"stunnel4", (p.dir / "stunnel.conf").string()});
       if (!wait_for_port(p.stunnel)) p.missing += " stunnel(start)";
     } else {
@@ -63,8 +65,9 @@ class Proxies : public ::testing::Test {
     }
     if (have_program("node") && certs.ok) {
       p.h2 = free_port();
-      p.h2_peer = Peer({"node", std::string(KELU_SOURCE_DIR) + "/tests/native/http/fixtures/h2_origin.mjs",
-                        std::to_string(p.h2), certs.key.string(), certs.cert.string()});
+      p.h2_peer =
+          Peer({"node", std::string(KELU_SOURCE_DIR) + "/tests/native/http/fixtures/h2_origin.mjs",
+                std::to_string(p.h2), certs.key.string(), certs.cert.string()});
       if (!wait_for_port(p.h2)) p.missing += " node(start)";
     } else {
       p.missing += " node";
@@ -89,10 +92,12 @@ class Proxies : public ::testing::Test {
     return "https://" + std::string(test_host) + ":" + std::to_string(peers->h2) + "/via";
   }
 
-  TestServer origin{[](const SeenRequest& req, Conn& c) { c.write(ok_text("origin " + req.target)); }};
+  TestServer origin{
+      [](const SeenRequest& req, Conn& c) { c.write(ok_text("origin " + req.target)); }};
 };
 
-json through(const std::string& url, const std::string& proxy, json user = nullptr, json password = nullptr) {
+json through(const std::string& url, const std::string& proxy, json user = nullptr,
+             json password = nullptr) {
   auto args = base_args(url);
   args["customProxyUrl"] = proxy;
   args["customProxyUsername"] = user;
@@ -149,7 +154,8 @@ TEST_F(Proxies, TinyproxyWithBasicAuth) {
   EXPECT_EQ(json::parse(tunnel["value"]["body"].get<std::string>())["httpVersion"], "2.0");
 
   auto tunnel_denied = through(remote_https(), proxy);
-  EXPECT_EQ(tunnel_denied["error"].get<std::string>().rfind("NetworkError: ", 0), 0u) << tunnel_denied;
+  EXPECT_EQ(tunnel_denied["error"].get<std::string>().rfind("NetworkError: ", 0), 0u)
+      << tunnel_denied;
 
   // A password with a blank user name sends no credentials.
   auto blank_user = through(remote_http(), proxy, "   ", "s3cret");
@@ -185,7 +191,8 @@ TEST_F(Proxies, InvalidCustomProxyTextsReachTheCaller) {
     const char* error;
   } cases[] = {
       {"127.0.0.1:8080", "Invalid custom proxy URL: relative URL without a base"},
-      {"corp-proxy:3128", "Unsupported proxy scheme 'corp-proxy'. Use http, https, socks5, or socks5h."},
+      {"corp-proxy:3128",
+       "Unsupported proxy scheme 'corp-proxy'. Use http, https, socks5, or socks5h."},
       {"socks5://", "Custom proxy URL is missing a host"},
   };
   for (const auto& c : cases) {

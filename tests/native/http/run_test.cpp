@@ -39,7 +39,9 @@ std::vector<json> log_lines() {
   return out;
 }
 
-bool absent(const json& entry, const char* key) { return !entry.contains(key) || entry[key].is_null(); }
+bool absent(const json& entry, const char* key) {
+  return !entry.contains(key) || entry[key].is_null();
+}
 
 // A stand-in for the system proxy of this process (HTTP_PROXY names its port). It answers the
 // address lookup itself and every other request with `status`, or hangs up when it is 0.
@@ -222,12 +224,13 @@ TEST_F(Run, SystemProxyFallbackByStatus) {
   struct Case {
     int status;
     bool retried;
-  } cases[] = {{407, true}, {408, true}, {502, true}, {503, true}, {504, true},
+  } cases[] = {{407, true}, {408, true},  {502, true},  {503, true}, {504, true},
                {0, true},   {500, false}, {404, false}, {200, false}};
   for (const auto& c : cases) {
     proxy.status = c.status;
     auto before = origin.count();
-    auto args = base_args("http://" + std::string(test_host) + ":" + std::to_string(origin.port()) + "/");
+    auto args =
+        base_args("http://" + std::string(test_host) + ":" + std::to_string(origin.port()) + "/");
     args["useSystemProxy"] = true;
     args["logRequest"] = true;
     auto r = send(args);
@@ -249,7 +252,8 @@ TEST_F(Run, SystemProxyFallbackByStatus) {
 TEST_F(Run, NoFallbackForOtherFailures) {
   if (!test_host_available()) GTEST_SKIP() << "needs root for the test host name";
   FakeSystemProxy proxy;
-  std::string target = "http://" + std::string(test_host) + ":" + std::to_string(origin.port()) + "/";
+  std::string target =
+      "http://" + std::string(test_host) + ":" + std::to_string(origin.port()) + "/";
 
   proxy.short_body = true;
   auto args = base_args(target);
@@ -338,7 +342,8 @@ TEST_F(Run, ClientAddressCache) {
 
   if (test_host_available()) {
     FakeSystemProxy proxy;
-    std::string remote = "http://" + std::string(test_host) + ":" + std::to_string(origin.port()) + "/";
+    std::string remote =
+        "http://" + std::string(test_host) + ":" + std::to_string(origin.port()) + "/";
     auto p1 = logged(remote, true);  // looked up through the proxy
     EXPECT_EQ(p1["clientIp"], "198.51.100.2");
     logged(origin.url("/"), false);  // direct again: replaces the cached entry

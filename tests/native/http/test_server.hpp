@@ -47,7 +47,8 @@ struct SeenRequest {
   static bool same(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      if (std::tolower(static_cast<unsigned char>(a[i])) !=
+          std::tolower(static_cast<unsigned char>(b[i]))) {
         return false;
       }
     }
@@ -169,7 +170,8 @@ class TestServer {
     }
     return true;
   }
-  bool fill_until(int fd, std::string& buf, std::string_view marker, std::size_t from, std::size_t& at) {
+  bool fill_until(int fd, std::string& buf, std::string_view marker, std::size_t from,
+                  std::size_t& at) {
     char tmp[65536];
     for (;;) {
       at = buf.find(marker, from);

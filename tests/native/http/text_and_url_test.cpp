@@ -18,18 +18,21 @@ TEST(Utf8Lossy, ReplacesEachMalformedSequence) {
   } cases[] = {
       {"plain", "plain"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                       // truncated sequence: one replacement
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},  // truncated sequence: one replacement
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: each byte
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
 }
 
 TEST(TrimUnicode, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_unicode("  \t a b \n"), "a b");
-  EXPECT_EQ(trim_unicode("\xC2\xA0x\xE3\x80\x80"), "x");  // NBSP and ideographic space
+  EXPECT_EQ(trim_unicode("\xC2\xA0x\xE3\x80\x80"), "x");      // NBSP and ideographic space
   EXPECT_EQ(trim_unicode("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // zero-width space is not white space
   EXPECT_EQ(trim_unicode("   "), "");
 }
@@ -37,14 +40,21 @@ TEST(TrimUnicode, RemovesUnicodeWhiteSpaceOnly) {
 TEST(UpperMethod, UsesTheFullCaseMapping) {
   EXPECT_EQ(upper_method("get"), "GET");
   EXPECT_EQ(upper_method("Patch"), "PATCH");
-  EXPECT_EQ(upper_method("po\xC5\xBFt"), "POST");  // long s
+  EXPECT_EQ(upper_method("po\xC5\xBFt"), "POST");     // long s
   EXPECT_EQ(upper_method("po\xEF\xAC\x86"), "POST");  // st ligature
 }
 
 TEST(DecodeBodyText, FollowsCharsetAndByteOrderMark) {
   EXPECT_EQ(decode_body_text("1.2.3.4", ""), "1.2.3.4");
-  EXPECT_EQ(decode_body_text("\xEF\xBB\xBF" "1.2", "text/plain; charset=latin1"), "1.2");
-  EXPECT_EQ(decode_body_text(std::string("\xFF\xFE" "1\0.\0", 6), ""), "1.");
+  EXPECT_EQ(decode_body_text("\xEF\xBB\xBF"
+                             "1.2",
+                             "text/plain; charset=latin1"),
+            "1.2");
+  EXPECT_EQ(decode_body_text(std::string("\xFF\xFE"
+                                         "1\0.\0",
+                                         6),
+                             ""),
+            "1.");
   EXPECT_EQ(decode_body_text("\xE9", "text/plain; charset=ISO-8859-1"), "\xC3\xA9");
   EXPECT_EQ(decode_body_text("\xE9", "text/plain; charset=unknown-thing"), "\xEF\xBF\xBD");
 }
@@ -58,19 +68,25 @@ TEST(StatusReason, StandardPhrasesOnly) {
   EXPECT_EQ(status_reason(299), "");
   EXPECT_EQ(status_reason(509), "");
   int known = 0;
-  for (int c = 100; c < 600; ++c) known += status_reason(static_cast<std::uint16_t>(c)).empty() ? 0 : 1;
+  for (int c = 100; c < 600; ++c)
+    known += status_reason(static_cast<std::uint16_t>(c)).empty() ? 0 : 1;
   EXPECT_EQ(known, 62);
 }
 
 TEST(LocalNetwork, UrlsThatGoDirect) {
-  const char* direct[] = {"http://127.0.0.5/", "http://10.1.2.3/", "http://172.31.255.1/",
-                          "http://192.168.0.10/", "http://169.254.1.1/", "http://[::1]:3000/",
-                          "http://[fd00::1]/", "http://[fe80::1]/", "http://printer.local/",
-                          "http://PRINTER.LOCAL/", "http://build.internal/", "http://localhost:3000",
-                          "http://0x7f.1/"};
+  const char* direct[] = {
+      "http://127.0.0.5/",     "http://10.1.2.3/",       "http://172.31.255.1/",
+      "http://192.168.0.10/",  "http://169.254.1.1/",    "http://[::1]:3000/",
+      "http://[fd00::1]/",     "http://[fe80::1]/",      "http://printer.local/",
+      "http://PRINTER.LOCAL/", "http://build.internal/", "http://localhost:3000",
+      "http://0x7f.1/"};
   for (const char* u : direct) EXPECT_TRUE(is_local_network_url(u)) << u;
-  const char* remote[] = {"http://172.32.0.1/", "http://192.169.0.1/", "http://0.0.0.0/",
-                          "http://[::ffff:127.0.0.1]/", "http://localhost.example/", "not a url",
+  const char* remote[] = {"http://172.32.0.1/",
+                          "http://192.169.0.1/",
+                          "http://0.0.0.0/",
+                          "http://[::ffff:127.0.0.1]/",
+                          "http://localhost.example/",
+                          "not a url",
                           "mailto:someone"};
   for (const char* u : remote) EXPECT_FALSE(is_local_network_url(u)) << u;
 }
@@ -110,9 +126,12 @@ TEST(CustomProxyValidation, TextsAsTable) {
       {"socks5h://u:p@127.0.0.1:1080", true, "socks5h://u:p@127.0.0.1:1080"},
       {"   ", false, "Custom proxy URL is empty"},
       {"127.0.0.1:8080", false, "Invalid custom proxy URL: relative URL without a base"},
-      {"corp-proxy:3128", false, "Unsupported proxy scheme 'corp-proxy'. Use http, https, socks5, or socks5h."},
-      {"file:///etc/passwd", false, "Unsupported proxy scheme 'file'. Use http, https, socks5, or socks5h."},
-      {"socks4://127.0.0.1:1080", false, "Unsupported proxy scheme 'socks4'. Use http, https, socks5, or socks5h."},
+      {"corp-proxy:3128", false,
+       "Unsupported proxy scheme 'corp-proxy'. Use http, https, socks5, or socks5h."},
+      {"file:///etc/passwd", false,
+       "Unsupported proxy scheme 'file'. Use http, https, socks5, or socks5h."},
+      {"socks4://127.0.0.1:1080", false,
+       "Unsupported proxy scheme 'socks4'. Use http, https, socks5, or socks5h."},
       {"socks5://", false, "Custom proxy URL is missing a host"},
       {"http://", false, "Invalid custom proxy URL: empty host"},
       {"http://h:70000", false, "Invalid custom proxy URL: invalid port number"},
@@ -165,11 +184,13 @@ TEST(SystemProxySources, RegistryFirstThenEnvironmentInOrder) {
   EXPECT_EQ(both[1], "socks5://127.0.0.1:8888");
   auto v6 = system_proxy_candidates(SystemProxySettings{true, "::1", 3128, ""}, env_of({}));
   EXPECT_EQ(v6.front(), "http://[::1]:3128");
-  auto disabled = system_proxy_candidates(SystemProxySettings{false, "10.1.2.3", 8080, ""},
-                                          env_of({{"https_proxy", "http://10.2.2.2:3128"}, {"all_proxy", "x"}}));
+  auto disabled = system_proxy_candidates(
+      SystemProxySettings{false, "10.1.2.3", 8080, ""},
+      env_of({{"https_proxy", "http://10.2.2.2:3128"}, {"all_proxy", "x"}}));
   EXPECT_EQ(disabled.front(), "http://10.2.2.2:3128");
   auto failed = system_proxy_candidates(platform::SystemProxyError{},
-                                        env_of({{"HTTP_PROXY", ""}, {"http_proxy", "ftp://bad"},
+                                        env_of({{"HTTP_PROXY", ""},
+                                                {"http_proxy", "ftp://bad"},
                                                 {"ALL_PROXY", "socks5h://127.0.0.1:1080"}}));
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed.front(), "socks5h://127.0.0.1:1080");
@@ -201,36 +222,51 @@ TEST(SystemProxyReader, RegistryStrings) {
   EXPECT_EQ(registry_string_to_utf8(multi, true), "a\nb");
   std::vector<unsigned char> lone = {0x00, 0xD8, 'x', 0, 0x7};  // unpaired surrogate, odd byte
   EXPECT_EQ(registry_string_to_utf8(lone, false), "\xEF\xBF\xBDx");
-  EXPECT_FALSE(std::holds_alternative<platform::SystemProxySettings>(platform::read_system_proxy_settings()));
+  EXPECT_FALSE(std::holds_alternative<platform::SystemProxySettings>(
+      platform::read_system_proxy_settings()));
 }
 
 TEST(SendArgs, DecodingErrorsNameTheKey) {
-  auto base = nlohmann::json{{"requestId", "r"}, {"method", "GET"},         {"url", "http://127.0.0.1/"},
-                             {"headers", nlohmann::json::object()}, {"useSystemProxy", false},
-                             {"logRequest", false}};
+  auto base = nlohmann::json{{"requestId", "r"},           {"method", "GET"},
+                             {"url", "http://127.0.0.1/"}, {"headers", nlohmann::json::object()},
+                             {"useSystemProxy", false},    {"logRequest", false}};
   struct Case {
     std::function<void(nlohmann::json&)> change;
     std::string text;
   } cases[] = {
       {[](auto& j) { j.erase("requestId"); },
-       "invalid args `requestId` for command `send_http_request`: command send_http_request missing required key requestId"},
+       "invalid args `requestId` for command `send_http_request`: command send_http_request "
+       "missing required key requestId"},
       {[](auto& j) { j.erase("headers"); },
-       "invalid args `headers` for command `send_http_request`: command send_http_request missing required key headers"},
-      {[](auto& j) { j["headers"] = {{"a", 1}}; },
-       "invalid args `headers` for command `send_http_request`: invalid type: integer `1`, expected a string"},
-      {[](auto& j) { j["multipartParts"] = nlohmann::json::array({nlohmann::json::array({"text", "f", nullptr})}); },
-       "invalid args `multipartParts` for command `send_http_request`: invalid length 3, expected struct "
+       "invalid args `headers` for command `send_http_request`: command send_http_request missing "
+       "required key headers"},
+      {[](auto& j) {
+         j["headers"] = {{"a", 1}};
+       },
+       "invalid args `headers` for command `send_http_request`: invalid type: integer `1`, "
+       "expected a string"},
+      {[](auto& j) {
+         j["multipartParts"] =
+             nlohmann::json::array({nlohmann::json::array({"text", "f", nullptr})});
+       },
+       "invalid args `multipartParts` for command `send_http_request`: invalid length 3, expected "
+       "struct "
        "MultipartPartPayload with 5 elements"},
-      {[](auto& j) { j["multipartParts"] = nlohmann::json::array({{{"kind", "text"}}}); },
+      {[](auto& j) {
+         j["multipartParts"] = nlohmann::json::array({{{"kind", "text"}}});
+       },
        "invalid args `multipartParts` for command `send_http_request`: missing field `fieldName`"},
       {[](auto& j) { j["multipartParts"] = nlohmann::json::array({"x"}); },
-       "invalid args `multipartParts` for command `send_http_request`: invalid type: string \"x\", expected struct "
+       "invalid args `multipartParts` for command `send_http_request`: invalid type: string \"x\", "
+       "expected struct "
        "MultipartPartPayload"},
       {[](auto& j) { j.erase("useSystemProxy"); },
-       "invalid args `useSystemProxy` for command `send_http_request`: command send_http_request missing required key "
+       "invalid args `useSystemProxy` for command `send_http_request`: command send_http_request "
+       "missing required key "
        "useSystemProxy"},
       {[](auto& j) { j["logRequest"] = "yes"; },
-       "invalid args `logRequest` for command `send_http_request`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `logRequest` for command `send_http_request`: invalid type: string \"yes\", "
+       "expected a boolean"},
   };
   for (const auto& c : cases) {
     auto j = base;
@@ -243,7 +279,8 @@ TEST(SendArgs, DecodingErrorsNameTheKey) {
     }
   }
   auto j = base;
-  j["multipartParts"] = nlohmann::json::array({nlohmann::json::array({"file", "f", nullptr, "/p", nullptr})});
+  j["multipartParts"] =
+      nlohmann::json::array({nlohmann::json::array({"file", "f", nullptr, "/p", nullptr})});
   j["customProxyUrl"] = nullptr;
   auto a = decode_send_http_request_args(core::Args::from_json(j));
   ASSERT_TRUE(a.multipartParts);

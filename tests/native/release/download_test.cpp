@@ -41,9 +41,11 @@ class Download : public ::testing::Test {
     auto promise = std::make_shared<std::promise<core::Reply>>();
     auto future = promise->get_future();
     release::download_release(
-        core::Args::from_json({{"url", url}, {"destPath", dest}, {"onProgress", {{"__channel", channel}}}}),
+        core::Args::from_json(
+            {{"url", url}, {"destPath", dest}, {"onProgress", {{"__channel", channel}}}}),
         [promise](core::Reply r) { promise->set_value(std::move(r)); });
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return core::Reply::failure("timeout");
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+      return core::Reply::failure("timeout");
     return future.get();
   }
   std::vector<json> messages() {
@@ -67,7 +69,8 @@ class Download : public ::testing::Test {
   }
   std::vector<std::string> folder_entries() {
     std::vector<std::string> out;
-    for (auto& e : std::filesystem::directory_iterator(downloads_)) out.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(downloads_))
+      out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -79,7 +82,8 @@ class Download : public ::testing::Test {
   TestServer origin{[this](const SeenRequest& req, Conn& c) {
     const std::string& t = req.target;
     if (t == "/setup.exe") {
-      c.write(http_response(200, "OK", {{"Content-Type", "application/octet-stream"}}, "MZ-installer"));
+      c.write(
+          http_response(200, "OK", {{"Content-Type", "application/octet-stream"}}, "MZ-installer"));
     } else if (t == "/big.exe") {
       c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n");
       for (std::size_t i = 0; i < big.size(); i += 256 * 1024) {
@@ -93,9 +97,11 @@ class Download : public ::testing::Test {
     } else if (t == "/odd") {
       c.write(http_response(599, "Strange", {}, "no"));
     } else if (t == "/moved") {
-      c.write(http_response(302, "Found", {{"Location", other.url("/setup.exe", "localhost")}}, ""));
+      c.write(
+          http_response(302, "Found", {{"Location", other.url("/setup.exe", "localhost")}}, ""));
     } else if (t == "/downgrade") {
-      c.write(http_response(302, "Found", {{"Location", "http://downloads.example.com/setup.exe"}}, ""));
+      c.write(http_response(302, "Found", {{"Location", "http://downloads.example.com/setup.exe"}},
+                            ""));
     } else if (t == "/stall.exe") {
       c.write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
       c.pause(std::chrono::milliseconds(4000));
@@ -127,7 +133,8 @@ TEST_F(Download, SavesIntoDownloadsWithProgress) {
   EXPECT_EQ(all.front(), (json{{"loaded", 0}, {"total", 0}, {"percent", 0}}));
   EXPECT_EQ(all[all.size() - 2], (json{{"loaded", 12}, {"total", 12}, {"percent", 95}}));
   EXPECT_EQ(all.back(), (json{{"loaded", 12}, {"total", 12}, {"percent", 100}}));
-  EXPECT_EQ(release::download_progress_to_json({1, 2, 95}), "{\"loaded\":1,\"total\":2,\"percent\":95}");
+  EXPECT_EQ(release::download_progress_to_json({1, 2, 95}),
+            "{\"loaded\":1,\"total\":2,\"percent\":95}");
 }
 
 TEST_F(Download, ProgressArrivesAsBytesArrive) {
@@ -172,7 +179,8 @@ TEST_F(Download, StatusFailures) {
   struct Case {
     const char* path;
     const char* error;
-  } cases[] = {{"/nothing", "Download failed (404 Not Found)"}, {"/odd", "Download failed (599 <unknown status code>)"}};
+  } cases[] = {{"/nothing", "Download failed (404 Not Found)"},
+               {"/odd", "Download failed (599 <unknown status code>)"}};
   for (const auto& c : cases) {
     {
       std::lock_guard lock(mutex_);
@@ -197,7 +205,8 @@ TEST_F(Download, OnlyHttpsExceptOnLoopback) {
   auto bad = download("not a url", "x.exe");
   EXPECT_EQ(bad.error.rfind("Download failed: ", 0), 0u) << bad.error;
   auto downgrade = download(origin.url("/downgrade"), "x.exe");
-  EXPECT_EQ(downgrade.error.rfind("Download failed: redirect to an unsupported address", 0), 0u) << downgrade.error;
+  EXPECT_EQ(downgrade.error.rfind("Download failed: redirect to an unsupported address", 0), 0u)
+      << downgrade.error;
   auto refused = download("http://127.0.0.1:" + std::to_string(free_port()) + "/x", "x.exe");
   EXPECT_EQ(refused.error.rfind("Download failed: ", 0), 0u) << refused.error;
   EXPECT_TRUE(folder_entries().empty());
@@ -237,11 +246,13 @@ TEST_F(Download, FileNamesAreCleaned) {
 TEST_F(Download, ArgumentErrorsSendNothing) {
   auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  release::download_release(core::Args::from_json({{"url", origin.url("/setup.exe")}, {"destPath", "x.exe"}}),
-                            [promise](core::Reply r) { promise->set_value(std::move(r)); });
+  release::download_release(
+      core::Args::from_json({{"url", origin.url("/setup.exe")}, {"destPath", "x.exe"}}),
+      [promise](core::Reply r) { promise->set_value(std::move(r)); });
   auto r = future.get();
   EXPECT_EQ(r.error,
-            "invalid args `onProgress` for command `download_release`: command download_release missing required key "
+            "invalid args `onProgress` for command `download_release`: command download_release "
+            "missing required key "
             "onProgress");
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(origin.count(), 0u);

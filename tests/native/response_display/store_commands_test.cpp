@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/json_text.hpp"
 #include "core/store_paths.hpp"
 #include "response_display/commands.hpp"
-#include "core/json_text.hpp"
 #include "response_display/store.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/build_settings.hpp"
-#include "support/scratch.hpp"
 #include "context_fixture.hpp"
+#include "core/build_settings.hpp"
 #include "shell/app_main.hpp"
+#include "support/scratch.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KELU_UNDER_ASAN 1

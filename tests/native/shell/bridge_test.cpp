@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch.hpp"
-#include "core/store_paths.hpp"
 #include "context_fixture.hpp"
+#include "core/store_paths.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::shell {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scratch.hpp"
 #include "context_fixture.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::shell {
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "support/scratch.hpp"
-#include "core/store_paths.hpp"
 #include "context_fixture.hpp"
+#include "core/store_paths.hpp"
 #include "shell/app_main.hpp"
 #include "shell/host.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::shell {
 namespace {

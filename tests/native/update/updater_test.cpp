@@ -102,9 +102,9 @@ const Material& material() {
     return t;
   }();
   static const bool cleanup = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(material().dir, ignored);
-  }) == 0;
+                                std::error_code ignored;
+                                std::filesystem::remove_all(material().dir, ignored);
+                              }) == 0;
   (void)cleanup;
   return m;
 }

@@ -4,7 +4,8 @@ import { installerFileName } from './releases';
 export type DownloadProgress = { loaded: number; total: number; percent: number };
 export type ProgressCallback = (progress: DownloadProgress) => void;
 
-const downloadsDirectory = 7;
+// Our shell names its folders ("Download") instead of numbering them.
+const downloadsDirectory = 'Download';
 
 function failureText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
