@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/scratch.hpp"
+#include "support/scratch.hpp"
 
 namespace kelu::shell {
 namespace {
