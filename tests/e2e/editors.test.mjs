@@ -37,7 +37,9 @@ async function signIn(app, cloud) {
       message: 'the workspace with its tree',
     });
   } catch (e) {
-    throw new Error(`${e.message}: ${await app.exec('return location.href + " " + document.body.innerText')}`);
+    throw new Error(`${e.message}: ${await app.exec('return location.href + " " + document.body.innerText')}`, {
+      cause: e,
+    });
   }
 }
 

@@ -32,15 +32,20 @@ async function clickText(app, text, css = 'button, [role="menuitemradio"], [role
 
 /** Signs in unless the stored session already leads to the workspace. */
 async function reachWorkspace(app, cloud) {
-  const where = await app.waitFor(
-    async () =>
-      (await present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'))
-        ? 'workspace'
-        : (await present(app, 'input[name="phone"]'))
-          ? 'login'
-          : null,
-    { timeout: 20000, message: 'the sign-in page or the workspace' },
-  );
+  const probe = async () =>
+    (await present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'))
+      ? 'workspace'
+      : (await present(app, 'input[name="phone"]'))
+        ? 'login'
+        : (await bodyText(app)).includes('Sign in again')
+          ? 'expired'
+          : null;
+  let where = await app.waitFor(probe, { timeout: 20000, message: 'the sign-in page or the workspace' });
+  if (where === 'expired') {
+    // The keyring still holds the session of another test file's cloud.
+    await clickText(app, 'Sign in again');
+    where = await app.waitFor(probe, { message: 'the sign-in page' });
+  }
   if (where === 'login') {
     await app.type('input[name="phone"]', MOBILE);
     await app.click('.pm-signin__submit');

@@ -1,12 +1,5 @@
-import { useCallback, useRef, useState, type ReactNode } from 'react';
-import type {
-  EnvironmentVariable,
-  ExamplePayload,
-  Folder,
-  Project,
-  RecordId,
-  Workspace,
-} from '../../workspace/model/types';
+import { useState, type ReactNode } from 'react';
+import type { ExamplePayload, Folder, Project, RecordId, Workspace } from '../../workspace/model/types';
 import type { useDuplicateExampleMutation, useDuplicateRequestMutation } from '../../cloud/query/mutations';
 import { findFolder, projectIdOfFolder } from '../../workspace/tree/findInTree';
 import type { DeleteIntent, FolderParent, TreeExpandedState, TreeSelection } from '../../workspace/tree/types';
@@ -154,17 +147,6 @@ export function FolderOverview({
 
 // ---- environments --------------------------------------------------------------------------
 
-export function EnvironmentProvider({
-  children,
-}: {
-  environments: EnvironmentVariable[];
-  allEnvironments?: EnvironmentVariable[];
-  projectId: RecordId | null;
-  children: ReactNode;
-}) {
-  return <>{children}</>;
-}
-
 export function EnvironmentsEditor(props: {
   workspaceId: RecordId | null;
   projectId: RecordId | null;
@@ -181,74 +163,6 @@ export function EnvironmentsEditor(props: {
   onRegisterDiscard: (fn: (() => void) | null) => void;
 }) {
   return <Overview title={`Environments${props.projectName ? ` · ${props.projectName}` : ''}`} />;
-}
-
-export type ProjectEnvironmentsArgs = {
-  activeId: RecordId | null;
-  workspace: Workspace | null;
-  workspaceIdMatches: boolean;
-  dataUpdatedAt: number;
-  currentProjectIdForEnvironments: RecordId | null;
-};
-
-export function useProjectEnvironments({
-  workspace,
-  workspaceIdMatches,
-  dataUpdatedAt,
-  currentProjectIdForEnvironments,
-}: ProjectEnvironmentsArgs) {
-  const [environmentsOpen, setEnvironmentsOpen] = useState(false);
-  const [environmentsTabActive, setEnvironmentsTabActive] = useState(false);
-  const [envDirty, setEnvDirty] = useState(false);
-  const [envSaving, setEnvSaving] = useState(false);
-  const [pendingCloseEnv, setPendingCloseEnv] = useState(false);
-  const envSaveShortcutRef = useRef<(() => Promise<boolean>) | null>(null);
-  const envDiscardRef = useRef<(() => void) | null>(null);
-  const project =
-    workspace && currentProjectIdForEnvironments != null
-      ? (workspace.projects.find((p) => Number(p.id) === Number(currentProjectIdForEnvironments)) ?? null)
-      : null;
-  const all = project?.environments ?? [];
-  const close = useCallback(() => {
-    setEnvironmentsOpen(false);
-    setEnvironmentsTabActive(false);
-  }, []);
-  return {
-    environmentsOpen,
-    environmentsTabActive,
-    envDirty,
-    envSaving,
-    pendingCloseEnv,
-    envs: all,
-    environmentsPayload: workspaceIdMatches && workspace ? JSON.stringify(all) : '',
-    environmentsRevision: dataUpdatedAt,
-    currentProjectForEnvironments: project,
-    allCurrentProjectEnvironments: all,
-    setEnvironmentsTabActive,
-    setPendingCloseEnv,
-    setEnvDirty,
-    setEnvSaving,
-    isEnvironmentActive: (_id: RecordId) => true,
-    handleToggleEnvironmentActive: (_id: RecordId, _active: boolean) => {},
-    registerEnvSaveShortcut: (fn: (() => Promise<boolean>) | null) => {
-      envSaveShortcutRef.current = fn;
-    },
-    registerEnvDiscard: (fn: (() => void) | null) => {
-      envDiscardRef.current = fn;
-    },
-    envSaveShortcutRef,
-    envDiscardRef,
-    openEnvironmentsManager: () => {
-      setEnvironmentsOpen(true);
-      setEnvironmentsTabActive(true);
-    },
-    closeEnvironmentsManager: close,
-    requestCloseEnvironmentsManager: () => {
-      if (envDirty) setPendingCloseEnv(true);
-      else close();
-    },
-    resetEnvironmentsState: close,
-  };
 }
 
 // ---- tree commands and reorder -------------------------------------------------------------
@@ -401,31 +315,8 @@ export function InvitationsInbox(_props: { triggerClassName?: string }) {
 
 // ---- import, export, runner ----------------------------------------------------------------
 
-export function ImportCollectionModal(_props: {
-  isOpen: boolean;
-  workspaceId: RecordId | null;
-  workspaceName: string | null;
-  onClose: () => void;
-}) {
-  return null;
-}
-
-export function ExportSavedModal(_props: {
-  isOpen: boolean;
-  filePath: string | null;
-  projectName: string | null;
-  entityLabel?: string;
-  onClose: () => void;
-}) {
-  return null;
-}
-
-export function AutoRequestDialog(_props: {
-  isOpen: boolean;
-  workspace: Workspace | null;
-  workspaceId: RecordId | null;
-  environments: EnvironmentVariable[];
-  onClose: () => void;
-}) {
-  return null;
-}
+export { EnvironmentProvider } from '../../workspace/environments/EnvironmentProvider';
+export { useProjectEnvironments } from '../../workspace/environments/useProjectEnvironments';
+export { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
+export { ExportSavedModal } from '../../files/export/ExportSavedModal';
+export { AutoRequestDialog } from '../../workspace/runner/AutoRequestDialog';

@@ -20,10 +20,10 @@ function outsideStrings(text: string, edit: (chunk: string) => string): string {
   const literals: string[] = [];
   const masked = text.replace(/"(?:[^"\\]|\\.)*"/g, (lit) => {
     literals.push(lit);
-    return `"\u0000${literals.length - 1}\u0000"`;
+    return `"\uE000${literals.length - 1}\uE000"`;
   });
   const edited = edit(masked);
-  return edited.replace(/"\u0000(\d+)\u0000"/g, (_, i: string) => literals[Number(i)]);
+  return edited.replace(/"\uE000(\d+)\uE000"/g, (_, i: string) => literals[Number(i)]);
 }
 
 /** Pretty JSON of a loosely written object text, or undefined when it cannot be repaired. */
