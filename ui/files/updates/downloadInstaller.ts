@@ -19,7 +19,7 @@ export async function downloadInstaller(address: string, onProgress: ProgressCal
       return await downloadInstallerToDownloads(address, onProgress);
     } catch (e) {
       const t = failureText(e);
-      throw new Error(t.includes('Download failed') ? t : `Could not download from update server. ${t}`);
+      throw new Error(t.includes('Download failed') ? t : `Could not download from update server. ${t}`, { cause: e });
     }
   }
   await downloadInstallerInBrowser(address, onProgress);

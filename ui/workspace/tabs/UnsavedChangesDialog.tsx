@@ -31,7 +31,7 @@ export function UnsavedChangesDialog({
     if (runningRef.current || busy) return;
     runningRef.current = true;
     setRunning(true);
-    let keepOpen = false;
+    let keepOpen: boolean;
     try {
       keepOpen = (await onSaveAndClose()) === false;
     } catch {

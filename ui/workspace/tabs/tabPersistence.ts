@@ -36,7 +36,7 @@ function storage(): Storage | null {
 function readMap(): OpenTabsMap {
   const store = storage();
   if (!store) return {};
-  let text: string | null = null;
+  let text: string | null;
   try {
     text = store.getItem(OPEN_TABS_KEY);
     if (text === null) text = store.getItem(LEGACY_OPEN_TABS_KEY);
