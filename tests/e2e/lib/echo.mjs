@@ -80,6 +80,14 @@ export async function startEchoOrigin() {
           answer(socket, 200, 'application/json', bodies.get(key));
           continue;
         }
+        if (path.startsWith('/status/')) {
+          answer(socket, Number(path.split('/')[2]) || 500, 'application/json', '{"status":"as asked"}');
+          continue;
+        }
+        if (path.startsWith('/delay/')) {
+          setTimeout(() => answer(socket, 200, 'application/json', '{"late":true}'), Number(path.split('/')[2]) || 0);
+          continue;
+        }
         if (path.startsWith('/page/')) {
           answer(socket, 200, 'text/html; charset=utf-8', decodeURIComponent(path.slice('/page/'.length)));
           continue;

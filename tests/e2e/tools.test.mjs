@@ -1,0 +1,232 @@
+// The tools on top of the request view in the real app: the Code section's samples with Copy (read
+// back from the X clipboard), the model generator loaded on first use, and the runner sending a
+// project's requests to a loopback origin with Stop, examples and the remembered outcomes.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { launchApp } from './lib/app.mjs';
+import { startEchoOrigin } from './lib/echo.mjs';
+import { startLocalCloud } from './lib/localcloud.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
+const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
+const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshots');
+const MOBILE = '09127770018';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
+const bodyText = (app) => app.exec('return document.body.innerText');
+
+async function mutate(app, name, bound, variables) {
+  const r = await app.execAsync(
+    'const done = arguments[arguments.length - 1]; window.__keluCloud.mutate(arguments[0], arguments[1], arguments[2]).then(done, (e) => done({ ok: false, error: String(e) }));',
+    name,
+    bound,
+    variables,
+  );
+  assert.equal(r.ok, true, r.error);
+  const v = r.value;
+  return v?.data ?? v;
+}
+
+/** Clicks the first enabled button (within `scope`) whose text is exactly `text`. */
+async function clickButton(app, text, scope = 'body') {
+  await app.waitFor(
+    () =>
+      app.exec(
+        `const b = [...document.querySelectorAll(arguments[1] + ' button')].find((x) => x.textContent.trim() === arguments[0] && !x.disabled);
+         if (b) b.click();
+         return !!b;`,
+        text,
+        scope,
+      ),
+    { message: `the button "${text}"` },
+  );
+}
+
+const codeText = (app, scope) =>
+  app.exec(
+    `const root = document.querySelector(arguments[0]);
+     const cm = root?.querySelector('.cm-content');
+     return cm ? [...cm.querySelectorAll('.cm-line')].map((l) => l.textContent).join('\\n') : null;`,
+    scope,
+  );
+
+const request = (name, url) => ({
+  name,
+  method: 'GET',
+  url,
+  params: '[]',
+  headers: '[]',
+  body_type: 'none',
+  body: '',
+  auth_type: '',
+  auth: '{}',
+  auth_send: '',
+});
+
+describe('code samples, models and the runner', { concurrency: false }, () => {
+  let cloud;
+  let echo;
+  let app;
+  let wid;
+  let projectId;
+  const ids = [];
+
+  before(async () => {
+    cloud = await startLocalCloud({ port: Number(apiBase.port) });
+    await cloud.createMember(MOBILE, { name: 'E2E Tools' });
+    echo = await startEchoOrigin();
+    app = await launchApp();
+    await app.setWindowRect({ width: 1400, height: 900 });
+    await app.waitFor(() => present(app, 'input[name="phone"]'), { timeout: 20000, message: 'sign-in' });
+    await app.type('input[name="phone"]', MOBILE);
+    await app.click('.pm-signin__submit');
+    await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
+    const code = await cloud.lastCode(MOBILE);
+    for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
+    await app.click('.pm-signin__submit');
+    await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+      timeout: 20000,
+      message: 'the workspace with its tree',
+    });
+    const list = await app.exec("return window.__keluCloud.data(['workspaces'])");
+    wid = list.workspaces[0].id;
+    const project = await mutate(app, 'createProject', [wid], { name: 'Tools', color: '#3b82f6' });
+    projectId = project.id;
+    const folder = await mutate(app, 'createFolder', [wid], { projectId, name: 'Calls' });
+    const paths = ['/a', '/status/404', '/delay/2500', '/b', '/c'];
+    for (const [i, path] of paths.entries()) {
+      const made = await mutate(app, 'createRequest', [wid], {
+        folderId: folder.id,
+        payload: request(`r${i + 1}`, echo.url + path),
+      });
+      ids.push(made.id);
+    }
+    await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${ids[0]}"]`), {
+      timeout: 15000,
+      message: 'the new requests in the tree',
+    });
+  });
+
+  after(async () => {
+    await app?.quit();
+    await echo?.stop();
+    await cloud?.stop();
+  });
+
+  it('shows the request as cURL first and copies the sample to the clipboard', async () => {
+    await app.click(`.pm-tree-row--request[data-request-id="${ids[0]}"]`);
+    await app.waitFor(() => present(app, '.pm-sections__tab'), { message: 'the request sections' });
+    await app.exec(
+      `const t = [...document.querySelectorAll('.pm-sections__tab')].find((x) => x.textContent.startsWith('Code'));
+       t.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })); t.click();`,
+    );
+    const expected = `curl -X GET '${echo.url}/a'`;
+    await app.waitFor(async () => (await codeText(app, '[data-testid="code-snippet-panel"]')) === expected, {
+      message: 'the cURL sample',
+    });
+    assert.equal(
+      await app.exec(`return document.querySelector('.pm-snippet__choice[aria-pressed="true"]').textContent`),
+      'cURL',
+    );
+    await clickButton(app, 'Copy', '[data-testid="code-snippet-panel"]');
+    await app.waitFor(() => app.exec(`return document.querySelector('.pm-snippet__copy').textContent === 'Copied'`), {
+      message: 'Copied',
+    });
+    assert.equal(execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' }), expected);
+    await app.screenshot(join(shots, 'tools-code-dark.png')).catch(() => {});
+  });
+
+  it('loads the model generator only for the first generation', async () => {
+    const generatorChunks = () =>
+      app.exec(
+        `return performance.getEntriesByType('resource').map((e) => e.name).filter((n) => /quicktype|generateModels/i.test(n))`,
+      );
+    assert.deepEqual(await generatorChunks(), [], 'nothing of the generator before a model is asked for');
+    await clickButton(app, 'Send');
+    await app.waitFor(async () => (await bodyText(app)).includes('200'), { message: 'the response' });
+    await app.exec(
+      `[...document.querySelectorAll('.pm-response__tab')].find((x) => x.textContent.startsWith('Model')).click();`,
+    );
+    await app.waitFor(
+      async () => /export interface/.test((await codeText(app, '[data-testid="model-generator-panel"]')) ?? ''),
+      { timeout: 20000, message: 'TypeScript declarations' },
+    );
+    const first = await generatorChunks();
+    assert.ok(first.length >= 1, 'the generator chunk was fetched');
+    // Two targets in quick succession: only the last one's output stays.
+    await clickButton(app, 'Go', '[data-testid="model-generator-panel"]');
+    await clickButton(app, 'Rust', '[data-testid="model-generator-panel"]');
+    await app.waitFor(
+      async () => /pub struct/.test((await codeText(app, '[data-testid="model-generator-panel"]')) ?? ''),
+      { timeout: 20000, message: 'Rust declarations' },
+    );
+    await sleep(500);
+    assert.match(await codeText(app, '[data-testid="model-generator-panel"]'), /pub struct/);
+    assert.deepEqual(await generatorChunks(), first, 'fetched once');
+  });
+
+  it('runs the project in order, keeps a 404 as an answer, and skips the rest after Stop', async () => {
+    await app.click('[aria-label="Auto request all endpoints"]');
+    await app.waitFor(() => present(app, '.pm-autorun'), { message: 'the runner' });
+    // Pick the project through the select.
+    await app.click('.pm-autorun [aria-label="Project"]');
+    await app.waitFor(
+      () =>
+        app.exec(
+          `const o = [...document.querySelectorAll('[role="option"]')].find((x) => x.textContent.trim() === 'Tools');
+           if (o) { o.dispatchEvent(new PointerEvent('pointerup', { bubbles: true })); o.click(); }
+           return !!o;`,
+        ),
+      { message: 'the project option' },
+    );
+    await app.waitFor(async () => (await bodyText(app)).includes('0/5 completed'), { message: 'five rows' });
+    const before = echo.received.length;
+    await clickButton(app, 'Run all', '.pm-autorun');
+    await app.waitFor(
+      () => app.exec(`return document.querySelectorAll('.pm-autorun__row')[2]?.dataset.status === 'running'`),
+      { message: 'the slow request running' },
+    );
+    await clickButton(app, 'Stop', '.pm-autorun');
+    await app.waitFor(async () => (await bodyText(app)).includes('5/5 completed'), {
+      timeout: 15000,
+      message: 'the run to end',
+    });
+    const rows = await app.exec(
+      `return [...document.querySelectorAll('.pm-autorun__row')].map((r) => [r.dataset.status, r.querySelector('.pm-autorun__chip').textContent, r.querySelector('.pm-autorun__message')?.textContent ?? null])`,
+    );
+    assert.deepEqual(rows, [
+      ['success', '200', 'OK'],
+      ['success', '404', 'Not Found'],
+      ['success', '200', 'OK'],
+      ['skipped', 'skipped', 'Cancelled'],
+      ['skipped', 'skipped', 'Cancelled'],
+    ]);
+    assert.deepEqual(
+      echo.received.slice(before).map((r) => r.target),
+      ['/a', '/status/404', '/delay/2500'],
+      'in order, one at a time, none after Stop',
+    );
+    assert.match(await bodyText(app), /100%/);
+    await app.screenshot(join(shots, 'tools-runner-dark.png')).catch(() => {});
+
+    // One example per answer, named after the request and the status, in the cloud.
+    const tree = await app.execAsync('const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)', wid);
+    const requests = tree.projects.find((p) => p.id === projectId).folders[0].requests;
+    assert.deepEqual(
+      requests.map((r) => (r.examples ?? []).map((e) => e.name)),
+      [['r1 — 200'], ['r2 — 404'], ['r3 — 200'], [], []],
+    );
+
+    // Closing and opening again shows the outcomes kept for the project.
+    await app.keys('\uE00C');
+    await app.waitFor(async () => !(await present(app, '.pm-autorun')), { message: 'the runner closed' });
+    await app.click('[aria-label="Auto request all endpoints"]');
+    await app.waitFor(async () => (await bodyText(app)).includes('5/5 completed'), { message: 'the history' });
+  });
+});
