@@ -62,11 +62,12 @@ async function clickTab(app, title) {
 
 /** Types into the request's URL field the way a user would (focus, select all, type). */
 async function setUrl(app, text) {
-  const id = await app.find('input[aria-label="Request URL"]');
+  const id = await app.find('[data-tour="request-bar"] input[aria-label="URL"]');
   await app.cmd('POST', `/element/${id}/clear`, {});
   await app.cmd('POST', `/element/${id}/value`, { text });
 }
-const urlValue = (app) => app.exec('return document.querySelector(\'input[aria-label="Request URL"]\')?.value ?? null');
+const urlValue = (app) =>
+  app.exec('return document.querySelector(\'[data-tour="request-bar"] input[aria-label="URL"]\')?.value ?? null');
 
 const dialog = (app) =>
   app.exec(`const d = document.querySelector('[role="dialog"]');

@@ -16,7 +16,10 @@ export async function signIn(app, cloud, mobile) {
   const code = await cloud.lastCode(mobile);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, '.pm-workbench'), { timeout: 20000, message: 'the workspace page' });
+  await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+    timeout: 20000,
+    message: 'the workspace page',
+  });
 }
 
 /** Runs a cloud mutation in the page: its value, or a failed assertion with the error. */
@@ -46,7 +49,7 @@ export async function clickButton(app, text, scope = 'body') {
   assert.ok(ok, `button "${text}"`);
 }
 
-export const openRequest = (app, id) => app.click(`.pm-workbench__item[data-request-id="${id}"]`);
+export const openRequest = (app, id) => app.click(`.pm-tree-row--request[data-request-id="${id}"]`);
 
 export const selectTab = (app, title) =>
   app.waitFor(
