@@ -6,10 +6,18 @@ export const pathname = (app) => app.exec('return location.pathname');
 export const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
 
 export async function signIn(app, cloud, mobile) {
-  await app.waitFor(async () => (await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]')), {
-    timeout: 20000,
-    message: 'the sign-in page',
-  });
+  // A session that an earlier test file's cloud left in the shared keyring ends with a dialog here.
+  await app.waitFor(
+    async () => {
+      if ((await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]'))) return true;
+      await app.exec(
+        `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Sign in again');
+         if (b) b.click();`,
+      );
+      return false;
+    },
+    { timeout: 20000, message: 'the sign-in page' },
+  );
   await app.type('input[name="phone"]', mobile);
   await app.click('.pm-signin__submit');
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
