@@ -104,7 +104,7 @@ describe('send and response', () => {
     ids.preview = await make('Preview', 'GET', `{{host}}/page/${encodeURIComponent(PREVIEW_PAGE)}`);
     ids.empty = await make('Nowhere', 'GET', '');
     await loadTree(app, wid);
-    await app.waitFor(() => present(app, `.pm-workbench__item[data-request-id="${ids.empty}"]`), {
+    await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${ids.empty}"]`), {
       message: 'the request list',
     });
   });
@@ -206,7 +206,7 @@ describe('send and response', () => {
   it('saves the response as an example', async () => {
     await clickButton(app, 'Save as Example');
     await app.waitFor(() => present(app, '[role="dialog"]'), { message: 'the name prompt' });
-    await clickButton(app, 'Save', '[role="dialog"]');
+    await clickButton(app, 'Save example', '[role="dialog"]');
     await app.waitFor(
       async () => (await cloud.state()).examples?.some((e) => e.request_id === ids.echo && e.name === 'Success'),
       { message: 'the example in localcloud' },

@@ -62,11 +62,12 @@ async function clickTab(app, title) {
 
 /** Types into the request's URL field the way a user would (focus, select all, type). */
 async function setUrl(app, text) {
-  const id = await app.find('input[aria-label="URL"]');
+  const id = await app.find('[data-tour="request-bar"] input[aria-label="URL"]');
   await app.cmd('POST', `/element/${id}/clear`, {});
   await app.cmd('POST', `/element/${id}/value`, { text });
 }
-const urlValue = (app) => app.exec('return document.querySelector(\'input[aria-label="URL"]\')?.value ?? null');
+const urlValue = (app) =>
+  app.exec('return document.querySelector(\'[data-tour="request-bar"] input[aria-label="URL"]\')?.value ?? null');
 
 const dialog = (app) =>
   app.exec(`const d = document.querySelector('[role="dialog"]');
@@ -108,10 +109,18 @@ const requestPayload = (name, method, url) => ({
 });
 
 async function signIn(app, cloud) {
-  await app.waitFor(async () => (await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]')), {
-    timeout: 20000,
-    message: 'the sign-in page',
-  });
+  // A session that an earlier test file's cloud left in the shared keyring ends with a dialog here.
+  await app.waitFor(
+    async () => {
+      if ((await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]'))) return true;
+      await app.exec(
+        `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Sign in again');
+         if (b) b.click();`,
+      );
+      return false;
+    },
+    { timeout: 20000, message: 'the sign-in page' },
+  );
   await app.type('input[name="phone"]', MOBILE);
   await app.click('.pm-signin__submit');
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });

@@ -61,7 +61,7 @@ async function reachWorkspace(app, cloud) {
     });
   } catch (e) {
     await app.screenshot(join(shotDir, 'no-workspace.png')).catch(() => {});
-    throw new Error(`${e.message} at ${await app.exec('return location.href')}: ${await bodyText(app)}`);
+    throw new Error(`${e.message} at ${await app.exec('return location.href')}: ${await bodyText(app)}`, { cause: e });
   }
 }
 

@@ -6,17 +6,28 @@ export const pathname = (app) => app.exec('return location.pathname');
 export const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
 
 export async function signIn(app, cloud, mobile) {
-  await app.waitFor(async () => (await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]')), {
-    timeout: 20000,
-    message: 'the sign-in page',
-  });
+  // A session that an earlier test file's cloud left in the shared keyring ends with a dialog here.
+  await app.waitFor(
+    async () => {
+      if ((await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]'))) return true;
+      await app.exec(
+        `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Sign in again');
+         if (b) b.click();`,
+      );
+      return false;
+    },
+    { timeout: 20000, message: 'the sign-in page' },
+  );
   await app.type('input[name="phone"]', mobile);
   await app.click('.pm-signin__submit');
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
   const code = await cloud.lastCode(mobile);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, '.pm-workbench'), { timeout: 20000, message: 'the workspace page' });
+  await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+    timeout: 20000,
+    message: 'the workspace page',
+  });
 }
 
 /** Runs a cloud mutation in the page: its value, or a failed assertion with the error. */
@@ -46,7 +57,7 @@ export async function clickButton(app, text, scope = 'body') {
   assert.ok(ok, `button "${text}"`);
 }
 
-export const openRequest = (app, id) => app.click(`.pm-workbench__item[data-request-id="${id}"]`);
+export const openRequest = (app, id) => app.click(`.pm-tree-row--request[data-request-id="${id}"]`);
 
 export const selectTab = (app, title) =>
   app.waitFor(

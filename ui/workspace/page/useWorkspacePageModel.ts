@@ -29,10 +29,10 @@ export function useWorkspacePageModel(isBootstrapping = false) {
   const data = useWorkspacePageData();
   const { activeId, workspace, queryClient } = data;
 
-  const [resetEnvironments, resetEnvironmentsTarget] = useForwarder<[]>();
-  const [resetSend, resetSendTarget] = useForwarder<[]>();
-  const [setEnvironmentsTabActive, environmentsTabTarget] = useForwarder<[boolean]>();
-  const [setNamePromptTarget, namePromptTarget] = useForwarder<[NamePromptTarget | null]>();
+  const [resetEnvironments, resetEnvironmentsTargetRef] = useForwarder<[]>();
+  const [resetSend, resetSendTargetRef] = useForwarder<[]>();
+  const [setEnvironmentsTabActive, environmentsTabTargetRef] = useForwarder<[boolean]>();
+  const [setNamePromptTarget, namePromptTargetRef] = useForwarder<[NamePromptTarget | null]>();
 
   const onWorkspaceChange = useCallback(() => {
     resetEnvironments();
@@ -137,10 +137,10 @@ export function useWorkspacePageModel(isBootstrapping = false) {
 
   // Each forwarder reaches the newest operation of its controller, before any effect runs.
   useLayoutEffect(() => {
-    resetEnvironmentsTarget.current = env.resetEnvironmentsState;
-    environmentsTabTarget.current = env.setEnvironmentsTabActive;
-    resetSendTarget.current = send.resetSendState;
-    namePromptTarget.current = tree.setNamePromptTarget;
+    resetEnvironmentsTargetRef.current = env.resetEnvironmentsState;
+    environmentsTabTargetRef.current = env.setEnvironmentsTabActive;
+    resetSendTargetRef.current = send.resetSendState;
+    namePromptTargetRef.current = tree.setNamePromptTarget;
   });
 
   // The tab controller writes the open tabs 250 ms after a change; an exit in between writes
