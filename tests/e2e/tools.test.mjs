@@ -216,7 +216,10 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     await app.screenshot(join(shots, 'tools-runner-dark.png')).catch(() => {});
 
     // One example per answer, named after the request and the status, in the cloud.
-    const tree = await app.execAsync('const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)', wid);
+    const tree = await app.execAsync(
+      'const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)',
+      wid,
+    );
     const requests = tree.projects.find((p) => p.id === projectId).folders[0].requests;
     assert.deepEqual(
       requests.map((r) => (r.examples ?? []).map((e) => e.name)),
