@@ -169,9 +169,9 @@ export const chord = (...keys) => [
 
 /**
  * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
- * environment; `home` reuses a folder (for restarts).
+ * environment; `home` reuses a folder (for restarts); `binary` replaces the app's executable.
  */
-export async function launchApp({ env = {}, home = makeHome(), args = [] } = {}) {
+export async function launchApp({ env = {}, home = makeHome(), args = [], binary = appBinary } = {}) {
   const port = await freePort();
   const fullEnv = {
     ...process.env,
@@ -214,7 +214,7 @@ export async function launchApp({ env = {}, home = makeHome(), args = [] } = {})
           alwaysMatch: {
             browserName: 'kelu',
             timeouts: { implicit: 3000, script: 30000 },
-            'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
+            'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
           },
         },
       },
