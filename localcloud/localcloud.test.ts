@@ -102,13 +102,19 @@ class Peer {
 
 describe('sign-in and tokens', () => {
   it('signs in with the printed code and answers 401 without a valid token', async () => {
+    type LoginBody = {
+      success: boolean;
+      status: boolean;
+      errors: { code: string[] };
+      data: { token: string; is_new: boolean };
+    };
     const lines: string[] = [];
     const own = new LocalCloud({ port: 0, controlPort: 0, log: (l) => lines.push(l) });
     const p = await own.listen();
     try {
       const post = (body: unknown) =>
         fetch(`http://127.0.0.1:${p.port}/api/users/login`, { method: 'POST', body: JSON.stringify(body) }).then(
-          async (r) => ({ status: r.status, body: (await r.json()) as any }),
+          async (r) => ({ status: r.status, body: (await r.json()) as LoginBody }),
         );
       const step1 = await post({ mobile: '09121234567', step: 1 });
       assert.equal(step1.status, 200);
@@ -127,7 +133,7 @@ describe('sign-in and tokens', () => {
       const info = await fetch(`http://127.0.0.1:${p.port}/api/users/userInfo`, {
         headers: { Authorization: `Bearer ${token}` },
       });
-      assert.equal(((await info.json()) as any).data.mobile, '09121234567');
+      assert.equal(((await info.json()) as { data: { mobile: string } }).data.mobile, '09121234567');
     } finally {
       await own.close();
     }

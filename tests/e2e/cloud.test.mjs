@@ -1,6 +1,7 @@
 // The cloud connection in the real app against localcloud, through the native engine: sign-in
-// with the printed code, the workspace list and tree, record changes arriving in the cache, a
-// server error with the envelope's text, and a 401 that ends the session with its dialog.
+// with the printed code (on a page whose decorations come to rest), the workspace list and tree,
+// record changes arriving in the cache, a server error with the envelope's text, and a 401 that
+// ends the session with its dialog.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -53,6 +54,12 @@ async function signIn(app, cloud) {
     timeout: 20000,
     message: 'the sign-in page',
   });
+  // Without GPU compositing a running animation keeps the page repainting: the decorations of
+  // the idle page must all come to an end.
+  const endless = await app.exec(
+    'return document.getAnimations().filter((a) => a.effect.getComputedTiming().iterations === Infinity).map((a) => a.animationName ?? String(a.id))',
+  );
+  assert.deepEqual(endless, [], 'no endless animation on the sign-in page');
   await app.type('input[name="phone"]', MOBILE);
   await app.click('.pm-signin__submit');
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
@@ -288,6 +295,11 @@ describe('cloud connection', () => {
     assert.equal(failed.ok, false);
     await app.waitFor(async () => /Your session has ended/.test(await bodyText(app)), { message: 'the dialog' });
     assert.match(await bodyText(app), /Sign in again to keep working in Kelu\./);
+    // The dialog is portalled outside the window's container and still draws its dividers.
+    const dividers = await app.exec(
+      "return ['header', 'footer'].map((part) => { const s = getComputedStyle(document.querySelector('.pm-session-expired__' + part)); return s.borderTopStyle + '/' + s.borderBottomStyle; })",
+    );
+    assert.deepEqual(dividers, ['none/solid', 'solid/none']);
     assert.equal(await cached(app, ['workspaces']), null, 'the cache is cleared');
     await app.waitFor(async () => (await app.invoke('read_credential_cmd', { name: 'memberSession' })).value === null, {
       message: 'the stored token to go',

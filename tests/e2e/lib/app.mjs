@@ -222,7 +222,7 @@ export async function launchApp({ env = {}, home = makeHome(), args = [], binary
     );
   } catch (e) {
     driver.kill();
-    throw new Error(`session not created: ${e.message} ${stderr}`);
+    throw new Error(`session not created: ${e.message} ${stderr}`, { cause: e });
   }
   const app = new App({ driver, base, session: created.sessionId, home, env });
   await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {

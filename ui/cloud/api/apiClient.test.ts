@@ -129,6 +129,32 @@ describe('the native transport', () => {
     expect(session.endSession).toHaveBeenCalledTimes(2);
   });
 
+  it.each([
+    [199, 'rejects', 'ERR_BAD_REQUEST', false],
+    [200, 'resolves', undefined, false],
+    [299, 'resolves', undefined, false],
+    [300, 'rejects', 'ERR_BAD_REQUEST', false],
+    [400, 'rejects', 'ERR_BAD_REQUEST', false],
+    [401, 'rejects', 'ERR_BAD_REQUEST', true],
+    [403, 'rejects', 'ERR_BAD_REQUEST', false],
+    [404, 'rejects', 'ERR_BAD_REQUEST', false],
+    [499, 'rejects', 'ERR_BAD_REQUEST', false],
+    [500, 'rejects', 'ERR_BAD_RESPONSE', false],
+  ])('status %i %s (%s); ends the session: %s', async (status, outcome, code, ends) => {
+    session.token = 'tok';
+    answer('{"status":false,"message":"m"}', status);
+    const result = await apiClient.get('/workspaces').then(
+      () => 'resolved',
+      (e) => e,
+    );
+    if (outcome === 'resolves') expect(result).toBe('resolved');
+    else {
+      expect(result).toBeInstanceOf(CloudHttpError);
+      expect(result.code).toBe(code);
+    }
+    expect(session.endSession).toHaveBeenCalledTimes(ends ? 1 : 0);
+  });
+
   it('passes a transport failure on as the native text', async () => {
     native.invoke.mockRejectedValueOnce('NetworkError: refused');
     expect(await apiClient.get('/x').catch((x) => x)).toBe('NetworkError: refused');

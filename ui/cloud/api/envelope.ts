@@ -19,12 +19,13 @@ export class ApiError extends Error {
   }
 }
 
-function isObject(v: unknown): v is Record<string, unknown> {
+/** Any object, lists included: an `errors` member may be a list of texts. */
+function isAnyObject(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null;
 }
 
 export function readEnvelope(body: unknown): ApiEnvelope {
-  if (!isObject(body)) return { status: false };
+  if (!isAnyObject(body)) return { status: false };
   const status =
     typeof body.status === 'boolean' ? body.status : typeof body.success === 'boolean' ? body.success : false;
   const envelope: ApiEnvelope = {
@@ -65,13 +66,13 @@ export async function callApi<T = unknown>(call: Promise<ClientReply>): Promise<
 export async function callAndUnwrapData<T = unknown>(call: Promise<ClientReply>): Promise<T> {
   const reply = await call;
   const body = reply.data;
-  if (isObject(body) && !Array.isArray(body) && 'data' in body) return body.data as T;
+  if (isAnyObject(body) && !Array.isArray(body) && 'data' in body) return body.data as T;
   return body as T;
 }
 
 /** Every non-blank text of an `errors` object, member by member, trimmed. */
 export function collectErrorTexts(errors: unknown): string[] {
-  if (!isObject(errors)) return [];
+  if (!isAnyObject(errors)) return [];
   const out: string[] = [];
   const take = (v: unknown) => {
     if (typeof v === 'string' && v.trim() !== '') out.push(v.trim());

@@ -41,7 +41,7 @@ export function randomUuid(): string {
   return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
 }
 
-function useSystemProxyForApp(): boolean {
+function systemProxyForApp(): boolean {
   try {
     return getAppSettings().useSystemProxyForApp === true;
   } catch {
@@ -63,7 +63,7 @@ async function sendNative(
     headers,
     body,
     multipartParts: null,
-    useSystemProxy: useSystemProxyForApp(),
+    useSystemProxy: systemProxyForApp(),
     customProxyUrl: null,
     customProxyUsername: null,
     customProxyPassword: null,

@@ -10,12 +10,12 @@ import type {
   RequestRecord,
   Workspace,
 } from '../../workspace/model/types';
+import { isPlainObject as isObject } from '../../workspace/model/values';
+
+// Ids: one rule for the whole interface (see ids.ts); the normalisers' callers read it from here.
+export { toNumericId } from '../../workspace/model/ids';
 
 type Obj = Record<string, unknown>;
-
-function isObject(v: unknown): v is Obj {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 function present(v: unknown): boolean {
   return v !== undefined && v !== null;
@@ -27,25 +27,6 @@ export function normalizeId(id: unknown): unknown {
   if (typeof id === 'boolean' || id === null || id === undefined || (typeof id === 'string' && id.trim() === ''))
     return id;
   return !Number.isNaN(n) && n !== 0 ? n : id;
-}
-
-/** A numeric id where one is required: a number, or numeric text; anything else gives none. */
-export function toNumericId(value: unknown): number | undefined {
-  if (typeof value === 'number') return Number.isNaN(value) ? undefined : value;
-  if (typeof value === 'string' && value.trim() !== '') {
-    const n = Number(value.trim());
-    return Number.isNaN(n) ? undefined : n;
-  }
-  return undefined;
-}
-
-/** Compares two ids as numbers, so 7 and "7" name the same record. */
-export function sameId(a: unknown, b: unknown): boolean {
-  if (a === undefined || a === null || b === undefined || b === null) return false;
-  const x = Number(a);
-  const y = Number(b);
-  if (Number.isNaN(x) || Number.isNaN(y)) return a === b;
-  return x === y;
 }
 
 function firstPresent(o: Obj, names: string[]): unknown {

@@ -1,6 +1,6 @@
-// A handle for the end-to-end tests: only present while WebDriver drives the page (the page is
-// then marked by navigator.webdriver), so the tests can watch the server-data cache and run the
-// real mutations before the workspace screens exist around them.
+// A handle for the end-to-end tests: only installed (by the boot) while WebDriver drives the page,
+// which is then marked by navigator.webdriver, so the tests can watch the server-data cache and
+// run the real mutations before the workspace screens exist around them.
 import { MutationObserver } from '@tanstack/react-query';
 import { apiErrorMessage } from '../api/envelope';
 import * as cacheEdits from './cacheEdits';
@@ -25,7 +25,9 @@ declare global {
   }
 }
 
-if (typeof window !== 'undefined' && typeof navigator !== 'undefined' && navigator.webdriver === true) {
+/** Installs `window.__keluCloud` when WebDriver drives the page; does nothing otherwise. */
+export function installAutomationProbe(): void {
+  if (typeof window === 'undefined' || typeof navigator === 'undefined' || navigator.webdriver !== true) return;
   const factories = mutations as unknown as Record<string, Factory>;
   window.__keluCloud = {
     data: (key) => queryClient.getQueryData(key),

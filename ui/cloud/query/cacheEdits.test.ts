@@ -7,9 +7,12 @@ import {
   addRootFolderToCache,
   applyRequestOrderInCache,
   applyRequestUpdateInCache,
+  authTypeIsNone,
   findProjectOfEnvironment,
   findRequestLocation,
+  hasContent,
   locateFolder,
+  mergeCachedRequest,
   mergeExampleRecord,
   moveExampleInCache,
   moveFolderInCache,
@@ -155,6 +158,44 @@ describe('the cached tree', () => {
     expect(findRequestLocation(tree(), 3)).toMatchObject({ projectIndex: 1, folder: { id: 20 } });
   });
 
+  it.each([
+    ['a request to an unknown folder', () => moveRequestInCache(qc, 7, 3, 99)],
+    ['a folder to an unknown project', () => moveFolderInCache(qc, 7, 11, { projectId: 99 })],
+    ['a folder under an unknown parent', () => moveFolderInCache(qc, 7, 11, { parentFolderId: 99 })],
+    ['a folder into its own child', () => moveFolderInCache(qc, 7, 10, { parentFolderId: 11 })],
+    ['a folder into itself', () => moveFolderInCache(qc, 7, 10, { parentFolderId: 10 })],
+    ['an update naming an unknown folder', () => applyRequestUpdateInCache(qc, 7, 2, { folder_id: 99, name: 'x' })],
+    ['an update with an unknown target', () => applyRequestUpdateInCache(qc, 7, 2, { name: 'x' }, 99)],
+    ['an unknown request', () => moveRequestInCache(qc, 7, 98, 12)],
+    ['an example the request does not hold', () => moveExampleInCache(qc, 7, 99, 2, 3)],
+  ])('a move of %s changes nothing', (_name, edit) => {
+    const before = tree();
+    edit();
+    expect(tree()).toEqual(before);
+  });
+
+  it('reads the other spellings of an incoming folder over a cached one, keeping what it omits', () => {
+    addRootFolderToCache(qc, 7, 1, { id: 10, sub_folders: [{ id: 14, name: 'sub' }] });
+    expect(folder(10)!.children.map((c) => c.id)).toEqual([14]);
+    expect(requestIds(10)).toEqual([1, 2, 3]);
+    addRootFolderToCache(qc, 7, 1, { id: '10', items: [{ id: 8, name: 'r8' }] });
+    expect(requestIds(10)).toEqual([8]);
+    expect(folder(10)!.children.map((c) => c.id)).toEqual([14]);
+    expect(folder(10)!.name).toBe('F10');
+    addChildFolderToCache(qc, 7, 10, { id: 14, name: 'sub2', children: [] });
+    expect(folder(14)).toMatchObject({ name: 'sub2', children: [] });
+  });
+
+  it('reads the other spellings of an incoming request over a cached one, keeping what it omits', () => {
+    upsertRequestInCache(qc, 7, 10, { id: 3, folder_id: 10, url: 'http://a' });
+    upsertRequestInCache(qc, 7, 10, { id: 3, folderId: '12', name: 'r3b' });
+    const r3 = folder(10)!.requests.find((r) => r.id === 3)!;
+    expect(r3).toMatchObject({ folder_id: 12, name: 'r3b', order: 2, url: 'http://a' });
+    expect(requestIds(10)).toEqual([1, 2, 3]);
+    upsertRequestInCache(qc, 7, 10, { id: 2, examples: [] });
+    expect(folder(10)!.requests.find((r) => r.id === 2)!.examples).toEqual([]);
+  });
+
   it('applies a request order and gives the previous one', () => {
     expect(applyRequestOrderInCache(qc, 7, 10, [3, 1, 77])).toEqual([1, 2, 3]);
     expect(folder(10)!.requests.map((r) => [r.id, r.order])).toEqual([
@@ -176,7 +217,61 @@ describe('the cached tree', () => {
   });
 });
 
+describe('content and auth predicates', () => {
+  it.each([
+    [undefined, false],
+    [null, false],
+    ['', false],
+    [' \n', false],
+    ['x', true],
+    [[], false],
+    [[0], true],
+    [{}, false],
+    [{ a: null }, true],
+    [0, true],
+    [false, true],
+  ])('hasContent(%j) is %s', (value, expected) => {
+    expect(hasContent(value)).toBe(expected);
+  });
+
+  it.each([
+    [null, true],
+    ['', true],
+    [' None ', true],
+    ['NO_AUTH', true],
+    ['noauth', true],
+    ['null', true],
+    ['bearer_token', false],
+    [undefined, false],
+  ])('authTypeIsNone(%j) is %s', (value, expected) => {
+    expect(authTypeIsNone(value)).toBe(expected);
+  });
+});
+
 describe('request updates', () => {
+  const cachedRequest = () => seed().projects[0].folders[0].requests[1];
+
+  it.each([
+    ['an empty incoming list keeps the cached examples', { examples: [] }, [50]],
+    ['an absent list keeps the cached examples', {}, [50]],
+    ['a list with entries replaces them', { examples: [{ id: 51 }] }, [51]],
+  ])('examples: %s', (_name, incoming, ids) => {
+    expect(mergeCachedRequest(cachedRequest(), { id: 2, ...incoming }).examples!.map((e) => e.id)).toEqual(ids);
+  });
+
+  it('takes headers and params that the record brings, and keeps those it omits', () => {
+    const cached = { ...cachedRequest(), headers: '[{"key":"A"}]', params: '[{"key":"p"}]' };
+    expect(mergeCachedRequest(cached, { id: 2 })).toMatchObject({ headers: cached.headers, params: cached.params });
+    expect(mergeCachedRequest(cached, { id: 2, headers: '[]', params: null })).toMatchObject({
+      headers: '[]',
+      params: null,
+    });
+  });
+
+  it('keeps the record as it is when the sent body is blank', () => {
+    expect(reconcileSavedRequest({ body: '   ' }, { id: 1, body: '{"a":1}' })).toEqual({ id: 1, body: '{"a":1}' });
+  });
+
   it('keeps commented JSON and a credential the echo drops, and clears auth for "none"', () => {
     applyRequestUpdateInCache(qc, 7, 1, { id: 1, body: '{"a":1}', auth_type: 'bearer_token', auth: '' });
     const r1 = folder(10)!.requests.find((r) => r.id === 1)!;
@@ -218,6 +313,16 @@ describe('examples', () => {
     expect(merged.status).toBe('404');
     expect(JSON.parse(String(merged.response_info))).toMatchObject({ status: 404, message: 'Not Found' });
     expect(merged.response).toBe('{"x":1}');
+  });
+
+  it('keeps the stored response for a status that is no status, and reads an absent URL as empty', () => {
+    const withUrl = { ...cached, url: 'http://cached' };
+    for (const status of [0, '0', '', null]) {
+      const merged = mergeExampleRecord(withUrl, { id: 50, name: 'e', status });
+      expect(JSON.parse(String(merged.response_info)).status, String(status)).toBe(200);
+      expect(merged.status).toBe('200');
+      expect(merged.url).toBe('');
+    }
   });
 
   it('takes a stored response that the incoming record brings', () => {

@@ -7,14 +7,15 @@ import { exampleStatusCode, responseFromStored, responseToStored } from '../../w
 import type { ExampleRecord, Folder, Project, RequestRecord, Workspace } from '../../workspace/model/types';
 import { hasUsableAuth } from '../../workspace/tree/hasUsableAuth';
 import type { WorkspaceList } from '../api/endpoints';
+import { findFolder, folderLocation } from '../../workspace/tree/findInTree';
+import { idsEqual, toNumericId } from '../../workspace/model/ids';
+import { isPlainObject as isObject } from '../../workspace/model/values';
 import {
   normalizeExample,
   normalizeFolder,
   normalizeRequestRecord,
   normalizeWorkspace,
-  sameId,
   sortByOrder,
-  toNumericId,
 } from '../api/normalizers';
 import { type Id, workspaceQueryKey, workspacesQueryKey } from './queryKeys';
 
@@ -59,35 +60,57 @@ function* walkFolders(folders: Folder[], path: Folder[] = []): Generator<{ folde
   }
 }
 
-function findFolder(tree: Workspace, folderId: unknown): Folder | undefined {
-  for (const p of tree.projects)
-    for (const { folder } of walkFolders(p.folders ?? [])) if (sameId(folder.id, folderId)) return folder;
-  return undefined;
-}
-
 function withoutFolder(folders: Folder[], folderId: unknown): Folder[] {
   return folders
-    .filter((f) => !sameId(f.id, folderId))
+    .filter((f) => !idsEqual(f.id, folderId))
     .map((f) => ({ ...f, children: withoutFolder(f.children ?? [], folderId) }));
 }
 
+/** Whether a folder's subtree (itself included) holds the id. */
+function subtreeHolds(folder: Folder, id: unknown): boolean {
+  for (const { folder: f } of walkFolders([folder])) if (idsEqual(f.id, id)) return true;
+  return false;
+}
+
+/**
+ * Lays a normalised incoming record over the cached one. A member the normaliser fills in by
+ * default (children, requests, examples, order, url, name) comes from the record only where the
+ * record brings it under one of its spellings; otherwise the cached member stays.
+ */
+function overlay(cached: Obj, normalized: Obj, raw: Obj, spellings: Record<string, string[]>): Obj {
+  const out: Obj = { ...cached, ...raw };
+  for (const [key, value] of Object.entries(normalized)) {
+    const brought = key in spellings ? spellings[key].some((k) => raw[k] !== undefined && raw[k] !== null) : key in raw;
+    out[key] = brought || !(key in cached) ? value : cached[key];
+  }
+  return out;
+}
+
+const FOLDER_SPELLINGS = {
+  children: ['children', 'subfolders', 'sub_folders'],
+  requests: ['requests', 'folder_requests', 'items'],
+};
+const REQUEST_SPELLINGS = { folder_id: ['folder_id', 'folderId'], examples: ['examples'] };
+
 /** Inserts a folder into a list: laid over an entry with its id, else appended. */
 function insertFolder(list: Folder[], record: unknown): Folder[] {
-  const raw = (record ?? {}) as Obj;
-  const index = list.findIndex((f) => sameId(f.id, raw.id));
-  if (index < 0) return [...list, normalizeFolder(raw)];
+  const raw = isObject(record) ? record : {};
+  const incoming = normalizeFolder(raw);
+  const index = list.findIndex((f) => idsEqual(f.id, incoming.id));
+  if (index < 0) return [...list, incoming];
   const next = [...list];
-  next[index] = normalizeFolder({ ...list[index], ...raw });
+  next[index] = normalizeFolder(overlay(list[index], incoming, raw, FOLDER_SPELLINGS));
   return next;
 }
 
 function insertRequest(folder: Folder, record: unknown): Folder {
-  const raw = (record ?? {}) as Obj;
+  const raw = isObject(record) ? record : {};
+  const incoming = normalizeRequestRecord(raw);
   const requests = folder.requests ?? [];
-  const index = requests.findIndex((r) => sameId(r.id, raw.id));
+  const index = requests.findIndex((r) => idsEqual(r.id, incoming.id));
   const next = [...requests];
-  if (index < 0) next.push(normalizeRequestRecord(raw));
-  else next[index] = normalizeRequestRecord({ ...requests[index], ...raw });
+  if (index < 0) next.push(incoming);
+  else next[index] = normalizeRequestRecord(overlay(requests[index], incoming, raw, REQUEST_SPELLINGS));
   return { ...folder, requests: sortByOrder(next) };
 }
 
@@ -99,7 +122,7 @@ export function updateCachedWorkspace(
   updater: (tree: Workspace) => Workspace,
 ): void {
   queryClient.setQueryData<Workspace | null>(workspaceQueryKey(workspaceId), (old) => {
-    if (!old || !sameId(old.id, workspaceId)) return old;
+    if (!old || !idsEqual(old.id, workspaceId)) return old;
     return normalizeWorkspace(updater(old));
   });
 }
@@ -113,14 +136,14 @@ export function setWorkspacesCache(
 
 function cachedTree(queryClient: QueryClient, workspaceId: Id): Workspace | undefined {
   const tree = queryClient.getQueryData<Workspace | null>(workspaceQueryKey(workspaceId));
-  return tree && sameId(tree.id, workspaceId) ? tree : undefined;
+  return tree && idsEqual(tree.id, workspaceId) ? tree : undefined;
 }
 
 // ---- inserts and removals ------------------------------------------------------------------
 
 export function upsertRequestInCache(qc: QueryClient, workspaceId: Id, folderId: unknown, record: unknown): void {
   updateCachedWorkspace(qc, workspaceId, (tree) =>
-    mapAllFolders(tree, (f) => (sameId(f.id, folderId) ? insertRequest(f, record) : f)),
+    mapAllFolders(tree, (f) => (idsEqual(f.id, folderId) ? insertRequest(f, record) : f)),
   );
 }
 
@@ -128,7 +151,7 @@ export function addRootFolderToCache(qc: QueryClient, workspaceId: Id, projectId
   updateCachedWorkspace(qc, workspaceId, (tree) => ({
     ...tree,
     projects: tree.projects.map((p) =>
-      sameId(p.id, projectId) ? { ...p, folders: insertFolder(p.folders ?? [], record) } : p,
+      idsEqual(p.id, projectId) ? { ...p, folders: insertFolder(p.folders ?? [], record) } : p,
     ),
   }));
 }
@@ -141,7 +164,7 @@ export function addChildFolderToCache(
 ): void {
   updateCachedWorkspace(qc, workspaceId, (tree) =>
     mapAllFolders(tree, (f) =>
-      sameId(f.id, parentFolderId) ? { ...f, children: insertFolder(f.children ?? [], record) } : f,
+      idsEqual(f.id, parentFolderId) ? { ...f, children: insertFolder(f.children ?? [], record) } : f,
     ),
   );
 }
@@ -149,7 +172,7 @@ export function addChildFolderToCache(
 export function removeExampleFromCache(qc: QueryClient, workspaceId: Id, requestId: unknown, exampleId: unknown): void {
   updateCachedWorkspace(qc, workspaceId, (tree) =>
     mapAllRequests(tree, (r) =>
-      sameId(r.id, requestId) ? { ...r, examples: (r.examples ?? []).filter((e) => !sameId(e.id, exampleId)) } : r,
+      idsEqual(r.id, requestId) ? { ...r, examples: (r.examples ?? []).filter((e) => !idsEqual(e.id, exampleId)) } : r,
     ),
   );
 }
@@ -157,7 +180,7 @@ export function removeExampleFromCache(qc: QueryClient, workspaceId: Id, request
 export function removeRequestFromCache(qc: QueryClient, workspaceId: Id, folderId: unknown, requestId: unknown): void {
   updateCachedWorkspace(qc, workspaceId, (tree) =>
     mapAllFolders(tree, (f) =>
-      sameId(f.id, folderId) ? { ...f, requests: (f.requests ?? []).filter((r) => !sameId(r.id, requestId)) } : f,
+      idsEqual(f.id, folderId) ? { ...f, requests: (f.requests ?? []).filter((r) => !idsEqual(r.id, requestId)) } : f,
     ),
   );
 }
@@ -173,9 +196,9 @@ export function upsertExampleInCache(qc: QueryClient, workspaceId: Id, requestId
   const incoming = normalizeExample(record);
   updateCachedWorkspace(qc, workspaceId, (tree) =>
     mapAllRequests(tree, (r) => {
-      if (!sameId(r.id, requestId)) return r;
+      if (!idsEqual(r.id, requestId)) return r;
       const examples = r.examples ?? [];
-      const index = examples.findIndex((e) => sameId(e.id, incoming.id));
+      const index = examples.findIndex((e) => idsEqual(e.id, incoming.id));
       if (index < 0) return { ...r, examples: [...examples, incoming] };
       const next = [...examples];
       next[index] = mergeExampleRecord(examples[index], incoming);
@@ -277,6 +300,12 @@ export function moveFolderInCache(qc: QueryClient, workspaceId: Id, folderId: un
   updateCachedWorkspace(qc, workspaceId, (tree) => {
     const moving = findFolder(tree, folderId);
     if (!moving) return tree;
+    // A target the tree does not hold, or one inside the moving folder, would lose the folder.
+    if ('projectId' in target) {
+      if (!tree.projects.some((p) => idsEqual(p.id, target.projectId))) return tree;
+    } else if (!findFolder(tree, target.parentFolderId) || subtreeHolds(moving, target.parentFolderId)) {
+      return tree;
+    }
     const taken: Workspace = {
       ...tree,
       projects: tree.projects.map((p) => ({ ...p, folders: withoutFolder(p.folders ?? [], folderId) })),
@@ -285,12 +314,12 @@ export function moveFolderInCache(qc: QueryClient, workspaceId: Id, folderId: un
       return {
         ...taken,
         projects: taken.projects.map((p) =>
-          sameId(p.id, target.projectId) ? { ...p, folders: insertFolder(p.folders ?? [], moving) } : p,
+          idsEqual(p.id, target.projectId) ? { ...p, folders: insertFolder(p.folders ?? [], moving) } : p,
         ),
       };
     }
     return mapAllFolders(taken, (f) =>
-      sameId(f.id, target.parentFolderId) ? { ...f, children: insertFolder(f.children ?? [], moving) } : f,
+      idsEqual(f.id, target.parentFolderId) ? { ...f, children: insertFolder(f.children ?? [], moving) } : f,
     );
   });
 }
@@ -304,7 +333,7 @@ export function findRequestLocation(
   if (!tree) return undefined;
   for (let i = 0; i < tree.projects.length; i++) {
     for (const { folder, path } of walkFolders(tree.projects[i].folders ?? [])) {
-      const request = (folder.requests ?? []).find((r) => sameId(r.id, requestId));
+      const request = (folder.requests ?? []).find((r) => idsEqual(r.id, requestId));
       if (request) return { projectIndex: i, path, folder, request };
     }
   }
@@ -313,13 +342,13 @@ export function findRequestLocation(
 
 function moveRequestInTree(tree: Workspace, requestId: unknown, targetFolderId: unknown): Workspace {
   const at = findRequestLocation(tree, requestId);
-  if (!at) return tree;
+  if (!at || !findFolder(tree, targetFolderId)) return tree;
   const moved = { ...at.request, folder_id: toNumericId(targetFolderId) ?? at.request.folder_id };
   return mapAllFolders(tree, (f) => {
-    const next = sameId(f.id, at.folder.id)
-      ? { ...f, requests: (f.requests ?? []).filter((r) => !sameId(r.id, requestId)) }
+    const next = idsEqual(f.id, at.folder.id)
+      ? { ...f, requests: (f.requests ?? []).filter((r) => !idsEqual(r.id, requestId)) }
       : f;
-    return sameId(next.id, targetFolderId) ? insertRequest(next, moved) : next;
+    return idsEqual(next.id, targetFolderId) ? insertRequest(next, moved) : next;
   });
 }
 
@@ -349,12 +378,12 @@ export function applyRequestOrderInCache(
   const previous = sortByOrder(folder.requests ?? []).map((r) => idNumber(r.id));
   updateCachedWorkspace(qc, workspaceId, (t) =>
     mapAllFolders(t, (f) => {
-      if (!sameId(f.id, folderId)) return f;
+      if (!idsEqual(f.id, folderId)) return f;
       const sorted = sortByOrder(f.requests ?? []);
       const taken = new Set<RequestRecord>();
       const next: RequestRecord[] = [];
       for (const id of orderedIds) {
-        const r = sorted.find((x) => sameId(x.id, id) && !taken.has(x));
+        const r = sorted.find((x) => idsEqual(x.id, id) && !taken.has(x));
         if (r) {
           taken.add(r);
           next.push(r);
@@ -370,8 +399,8 @@ export function applyRequestOrderInCache(
 /** The new id order of a folder when one request is dragged onto another. */
 export function reorderRequestIds(requests: RequestRecord[], movedId: unknown, targetId: unknown): number[] {
   const ids = sortByOrder(requests).map((r) => idNumber(r.id));
-  const from = ids.findIndex((id) => sameId(id, movedId));
-  const to = ids.findIndex((id) => sameId(id, targetId));
+  const from = ids.findIndex((id) => idsEqual(id, movedId));
+  const to = ids.findIndex((id) => idsEqual(id, targetId));
   if (from < 0 || to < 0 || from === to) return ids;
   const next = [...ids];
   const [moved] = next.splice(from, 1);
@@ -389,16 +418,16 @@ export function moveExampleInCache(
   updateCachedWorkspace(qc, workspaceId, (tree) => {
     let found: ExampleRecord | undefined;
     const taken = mapAllRequests(tree, (r) => {
-      if (!sameId(r.id, fromRequestId)) return r;
-      const ex = (r.examples ?? []).find((e) => sameId(e.id, exampleId));
+      if (!idsEqual(r.id, fromRequestId)) return r;
+      const ex = (r.examples ?? []).find((e) => idsEqual(e.id, exampleId));
       if (!ex) return r;
       found = ex;
-      return { ...r, examples: (r.examples ?? []).filter((e) => !sameId(e.id, exampleId)) };
+      return { ...r, examples: (r.examples ?? []).filter((e) => !idsEqual(e.id, exampleId)) };
     });
     if (!found) return tree;
     const moved = { ...found, request_id: toNumericId(toRequestId) ?? found.request_id };
     return mapAllRequests(taken, (r) =>
-      sameId(r.id, toRequestId) ? { ...r, examples: [...(r.examples ?? []), moved] } : r,
+      idsEqual(r.id, toRequestId) ? { ...r, examples: [...(r.examples ?? []), moved] } : r,
     );
   });
 }
@@ -436,10 +465,13 @@ export function applyRequestUpdateInCache(
     const target = toNumericId(targetFolderId) ?? toNumericId(record.folder_id) ?? toNumericId(record.folderId);
     let next = tree;
     if (target !== undefined) {
+      // A move to a folder this tree does not hold leaves the tree as it is, fields included:
+      // the request would otherwise claim a folder it does not sit in.
+      if (!findFolder(tree, target)) return tree;
       const at = findRequestLocation(tree, requestId);
-      if (at && !sameId(at.folder.id, target)) next = moveRequestInTree(tree, requestId, target);
+      if (at && !idsEqual(at.folder.id, target)) next = moveRequestInTree(tree, requestId, target);
     }
-    return mapAllRequests(next, (r) => (sameId(r.id, requestId) ? mergeCachedRequest(r, record) : r));
+    return mapAllRequests(next, (r) => (idsEqual(r.id, requestId) ? mergeCachedRequest(r, record) : r));
   });
 }
 
@@ -469,7 +501,7 @@ export function updateProjectEnvironments(
   updateCachedWorkspace(qc, workspaceId, (tree) => ({
     ...tree,
     projects: tree.projects.map((p) =>
-      sameId(p.id, projectId) ? { ...p, environments: fn(p.environments ?? []) } : p,
+      idsEqual(p.id, projectId) ? { ...p, environments: fn(p.environments ?? []) } : p,
     ),
   }));
 }
@@ -477,24 +509,20 @@ export function updateProjectEnvironments(
 export type FolderPlace = { projectId: number; parentFolderId?: number };
 
 export function locateFolder(tree: Workspace | null | undefined, folderId: unknown): FolderPlace | undefined {
-  if (!tree) return undefined;
-  for (const p of tree.projects) {
-    for (const { folder, path } of walkFolders(p.folders ?? [])) {
-      if (!sameId(folder.id, folderId)) continue;
-      const projectId = idNumber(p.id);
-      return path.length === 0 ? { projectId } : { projectId, parentFolderId: idNumber(path[path.length - 1].id) };
-    }
-  }
-  return undefined;
+  const at = folderLocation(tree, folderId);
+  if (!at) return undefined;
+  const projectId = idNumber(at.project.id);
+  const parent = at.path.length > 1 ? at.path[at.path.length - 2] : undefined;
+  return parent ? { projectId, parentFolderId: idNumber(parent.id) } : { projectId };
 }
 
 export function renameFolderInCache(qc: QueryClient, workspaceId: Id, folderId: unknown, name: string): void {
   updateCachedWorkspace(qc, workspaceId, (tree) =>
-    mapAllFolders(tree, (f) => (sameId(f.id, folderId) ? { ...f, name } : f)),
+    mapAllFolders(tree, (f) => (idsEqual(f.id, folderId) ? { ...f, name } : f)),
   );
 }
 
 export function findProjectOfEnvironment(projects: Project[], environmentId: unknown): number | undefined {
-  const p = projects.find((x) => (x.environments ?? []).some((v) => sameId(v.id, environmentId)));
+  const p = projects.find((x) => (x.environments ?? []).some((v) => idsEqual(v.id, environmentId)));
   return p ? toNumericId(p.id) : undefined;
 }

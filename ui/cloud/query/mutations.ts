@@ -1,7 +1,8 @@
 import { mutationOptions, type QueryClient, useMutation, useQueryClient } from '@tanstack/react-query';
 import * as api from '../api/endpoints';
 import type { Id } from '../api/endpoints';
-import { normalizeExample, sameId, toNumericId } from '../api/normalizers';
+import { hasId, idsEqual, toNumericId } from '../../workspace/model/ids';
+import { normalizeExample } from '../api/normalizers';
 import {
   addChildFolderToCache,
   addRootFolderToCache,
@@ -27,10 +28,6 @@ type Obj = Record<string, unknown>;
 type WorkspaceId = Id | null | undefined;
 
 export const INVALID_REQUEST_ID_MESSAGE = 'Invalid request id — re-open the request from the sidebar.';
-
-function hasId(id: WorkspaceId): id is Id {
-  return id !== undefined && id !== null && id !== '';
-}
 
 function requireWorkspace(workspaceId: WorkspaceId): Id {
   if (!hasId(workspaceId)) throw new Error('No workspace selected');
@@ -229,7 +226,7 @@ export function updateRequestMutation(qc: QueryClient, workspaceId: WorkspaceId)
       const record = reconcileSavedRequest(fields, extractServerRecord(answer) ?? fields);
       const sentFolder = 'folder_id' in fields ? toNumericId(fields.folder_id) : undefined;
       applyRequestUpdateInCache(qc, workspaceId, requestId, record, sentFolder);
-      if (sentFolder !== undefined && !sameId(sentFolder, folderId)) {
+      if (sentFolder !== undefined && !idsEqual(sentFolder, folderId)) {
         void qc.invalidateQueries({ queryKey: exampleQueryKey(requestId) });
       }
     },
@@ -303,7 +300,7 @@ export function updateExampleMutation(qc: QueryClient, workspaceId: WorkspaceId)
     onSuccess: (answer, { requestId, exampleId, fields }) => {
       if (!hasId(workspaceId)) return;
       const movedTo = 'request_id' in fields ? toNumericId(fields.request_id) : undefined;
-      if (movedTo !== undefined && !sameId(movedTo, requestId)) {
+      if (movedTo !== undefined && !idsEqual(movedTo, requestId)) {
         moveExampleInCache(qc, workspaceId, exampleId, requestId, movedTo);
         void qc.invalidateQueries({ queryKey: exampleQueryKey(movedTo, exampleId) });
         return;

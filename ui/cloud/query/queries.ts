@@ -1,5 +1,5 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import './automationProbe';
+import { hasId } from '../../workspace/model/ids';
 import type { ExampleRecord, Workspace } from '../../workspace/model/types';
 import {
   type AppVersionEntry,
@@ -32,10 +32,6 @@ export { useMemberInfoQuery } from '../session/signIn';
 function useSessionEnabled(): boolean {
   const signedIn = useIsSignedIn();
   return signedIn && hasStoredSession();
-}
-
-function hasId(id: Id | null | undefined): id is Id {
-  return id !== undefined && id !== null && id !== '';
 }
 
 export function useWorkspacesQuery() {

@@ -1,10 +1,7 @@
-import { toNumericId } from '../api/normalizers';
+import { toNumericId } from '../../workspace/model/ids';
+import { isPlainObject as isObject } from '../../workspace/model/values';
 
 type Obj = Record<string, unknown>;
-
-function isObject(v: unknown): v is Obj {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 /** Peels `data` wrappers (and JSON text) off a server answer. */
 export function unwrapRecordPayload(value: unknown): unknown {

@@ -122,6 +122,26 @@ describe('SignInPage', () => {
     expect(localStorage.getItem('kelu_pending_referral')).toBe('1');
   });
 
+  it('pauses its decorations while the page is hidden', () => {
+    const { container } = renderPage();
+    const page = container.querySelector('.pm-signin')!;
+    const setHidden = (hidden: boolean) => {
+      Object.defineProperty(document, 'visibilityState', {
+        configurable: true,
+        get: () => (hidden ? 'hidden' : 'visible'),
+      });
+      act(() => {
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    };
+    expect(page).not.toHaveClass('pm-signin--still');
+    setHidden(true);
+    expect(page).toHaveClass('pm-signin--still');
+    setHidden(false);
+    expect(page).not.toHaveClass('pm-signin--still');
+    Reflect.deleteProperty(document, 'visibilityState');
+  });
+
   it('formats the countdown', () => {
     expect([120, 61, 1, 0].map(formatCountdown)).toEqual(['2:00', '1:01', '0:01', '0:00']);
   });

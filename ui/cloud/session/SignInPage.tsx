@@ -4,6 +4,7 @@ import { type FormEvent, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { BrandLogo } from '../../shell/common/Brand';
+import { usePageVisible } from '../../shell/common/usePageVisible';
 import { ThemeToggle } from '../../shell/theme/ThemeToggle';
 import { myInvitationsQueryKey } from '../query/queryKeys';
 import { hasStoredSession, resetSessionEnd } from './memberSession';
@@ -245,6 +246,7 @@ export function SignInPage() {
   const [step, setStep] = useState<1 | 2>(1);
   const [phone, setPhone] = useState('');
   const [code, setCode] = useState('');
+  const visible = usePageVisible();
 
   useEffect(() => {
     resetSessionEnd();
@@ -263,7 +265,7 @@ export function SignInPage() {
   };
 
   return (
-    <div className="pm-signin">
+    <div className={visible ? 'pm-signin' : 'pm-signin pm-signin--still'}>
       <div className="pm-signin__glow pm-signin__glow--a" aria-hidden="true" />
       <div className="pm-signin__glow pm-signin__glow--b" aria-hidden="true" />
       <div className="pm-signin__glow pm-signin__glow--c" aria-hidden="true" />

@@ -6,6 +6,8 @@ const store = vi.hoisted(() => ({
   failWrite: false,
   mangle: false,
   deletes: 0,
+  /** When set, a write completes only once this resolves. */
+  gate: null as Promise<void> | null,
 }));
 
 vi.mock('../../shell/native', () => ({ isDesktopShell: () => true, invoke: vi.fn() }));
@@ -18,6 +20,7 @@ vi.mock('../../shell/credentials', () => ({
   },
   writeCredential: async (_name: string, secret: string) => {
     if (store.failWrite) throw 'store failed';
+    if (store.gate) await store.gate;
     store.value = store.mangle ? `${secret}x` : secret;
   },
   deleteCredential: async () => {
@@ -33,7 +36,7 @@ async function fresh(): Promise<Session> {
 }
 
 beforeEach(() => {
-  Object.assign(store, { value: null, failRead: false, failWrite: false, mangle: false, deletes: 0 });
+  Object.assign(store, { value: null, failRead: false, failWrite: false, mangle: false, deletes: 0, gate: null });
   localStorage.clear();
 });
 
@@ -98,6 +101,20 @@ describe('saving and clearing', () => {
     stop();
     await s.saveMemberToken('again');
     expect(heard).toHaveBeenCalledTimes(2);
+  });
+
+  it('holds a token only once the store has written it, and clears the session-end guard', async () => {
+    const s = await fresh();
+    s.setSessionEndHandled(true);
+    let release!: () => void;
+    store.gate = new Promise<void>((r) => (release = r));
+    const saving = s.saveMemberToken('late');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(s.hasStoredSession()).toBe(false);
+    release();
+    expect(await saving).toBe(true);
+    expect(s.getMemberToken()).toBe('late');
+    expect(s.isSessionEndHandled()).toBe(false);
   });
 
   it('expires the cookies the page can see', async () => {

@@ -77,7 +77,7 @@ export async function loadMemberSession(): Promise<void> {
     if (readLegacyStorage() !== undefined) removeLegacyStorage();
     return;
   }
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = await readStoredToken();
   } catch {

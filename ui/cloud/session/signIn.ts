@@ -1,5 +1,6 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useSyncExternalStore } from 'react';
+import { isPlainObject } from '../../workspace/model/values';
 import { apiClient } from '../api/apiClient';
 import { collectErrorTexts } from '../api/envelope';
 import { isCloudHttpError } from '../api/httpTypes';
@@ -19,10 +20,6 @@ export type LoginResult = {
 export type MemberInfo = { name?: string; mobile?: string; email?: string };
 
 export type MemberInfoResult = { status: boolean; message?: string; data?: MemberInfo };
-
-function isPlainObject(v: unknown): v is Obj {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 function firstText(o: Obj, names: string[]): string | undefined {
   for (const n of names) {

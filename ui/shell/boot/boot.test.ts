@@ -24,6 +24,7 @@ vi.mock('./crashReporting', () => ({
 }));
 vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
 vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
+vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
 import { startInterface } from './boot';
 
@@ -49,6 +50,7 @@ describe('startInterface', () => {
       'theme',
       'guards',
       'rejection filter',
+      'probe',
       'member token',
       'proxy password',
     ]);
@@ -78,7 +80,7 @@ describe('startInterface', () => {
   it('outside the desktop shell skips the display store and the secrets', async () => {
     env.desktop = false;
     await startInterface();
-    expect(env.order).toEqual(['crash reporting', 'theme', 'guards', 'rejection filter']);
+    expect(env.order).toEqual(['crash reporting', 'theme', 'guards', 'rejection filter', 'probe']);
   });
 
   it('opens the start page "index.html" as "/"', async () => {

@@ -5,6 +5,7 @@ import { getAppSettings } from '../settings/appSettingsStore';
 import '../../cloud/query/queryClient';
 import '../../cloud/api/apiClient';
 import buildSettings from 'virtual:kelu-build-config';
+import { installAutomationProbe } from '../../cloud/query/automationProbe';
 import { getMemberToken, loadMemberSession } from '../../cloud/session/memberSession';
 import { CREDENTIAL_READ_TIMEOUT_MS } from '../credentials';
 import { installDesktopGuards } from '../guards/desktopGuards';
@@ -36,6 +37,7 @@ export async function startInterface(): Promise<void> {
   applyStoredTheme();
   installDesktopGuards();
   installRejectionFilter();
+  installAutomationProbe();
   if (isDesktopShell()) {
     // Both loaders absorb a failing or silent credential store themselves; the race only makes
     // sure that no loader can hold the first render back for longer than a store read may take.

@@ -3,6 +3,7 @@
 // operating system's credential store (see proxyPassword.ts), outside it cannot be set at all.
 import { create } from 'zustand';
 import { persist, type PersistStorage, type StorageValue } from 'zustand/middleware';
+import { isPlainObject as isRecord } from '../../workspace/model/values';
 
 export const APP_SETTINGS_STORAGE_KEY = 'kelu-app-settings';
 export const APP_SETTINGS_VERSION = 4;
@@ -44,10 +45,6 @@ export const DEFAULT_APP_SETTINGS: Readonly<AppSettings> = Object.freeze({
 const SETTING_KEYS = Object.keys(DEFAULT_APP_SETTINGS) as (keyof AppSettings)[];
 
 type Persisted = Omit<AppSettings, 'customProxyPassword'>;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /** A stored member of the right type, else the fallback: readers never fail on odd shapes. */
 function pick<K extends keyof AppSettings>(

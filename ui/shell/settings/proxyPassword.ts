@@ -23,7 +23,7 @@ function storePassword(password: string): void {
 export async function loadCustomProxyPassword(): Promise<void> {
   if (!isDesktopShell()) return;
   const legacy = takeLegacyProxyPassword();
-  let stored: string | null = null;
+  let stored: string | null;
   try {
     stored = await readCredential(PROXY_PASSWORD_CREDENTIAL);
   } catch {

@@ -42,6 +42,8 @@ describe('applyParamsToUrl', () => {
       'http://h/?a%26b=c%3Dd&a%26b=%C3%A9%2F%3F',
     ],
     ['keys are not trimmed', 'http://h/', [row(' k ', '1')], 'http://h/?+k+=1'],
+    ['white space around the URL is dropped', '  http://h/x  ', [row('a', '1')], 'http://h/x?a=1'],
+    ['white space around a scheme-less URL is dropped', '  h.test/x ', [row('a', '1')], 'h.test/x?a=1'],
     ['an empty URL', '   ', [row('a', '1')], ''],
   ])('%s', (_name, url, rows, expected) => {
     expect(applyParamsToUrl(url, rows)).toBe(expected);
@@ -57,9 +59,17 @@ describe('applyParamsToUrl', () => {
     ['a reference with spaces inside its braces', '{{ base }}/a', '{{ base }}/a?page=2'],
     ['path references', 'https://h/{{ver}}/items/{{ id }}', 'https://h/{{ver}}/items/{{ id }}?page=2'],
     ['a fragment reference', 'https://h/a#{{anchor}}', 'https://h/a?page=2#{{anchor}}'],
+    ['a bare host reference without a path', '{{baseUrl}}', '{{baseUrl}}?page=2'],
+    ['a bare host reference before a fragment', '{{baseUrl}}#top', '{{baseUrl}}?page=2#top'],
+    ['a bare host reference with a scheme', 'https://{{host}}?x=1', 'https://{{host}}?page=2'],
+    ['a port reference without a path', 'http://localhost:{{port}}', 'http://localhost:{{port}}?page=2'],
     ['a text that looks like a placeholder', 'https://kref.example/krefaz', 'https://kref.example/krefaz?page=2'],
   ])('keeps %s literal', (_name, url, expected) => {
     expect(applyParamsToUrl(url, [row('page', '2')])).toBe(expected);
+  });
+
+  it('gives a bare reference back as typed once its last parameter is switched off', () => {
+    expect(applyParamsToUrl('{{baseUrl}}?page=2', [row('page', '2', { enabled: false })])).toBe('{{baseUrl}}');
   });
 
   it('keeps references in parameter keys and values literal', () => {
@@ -92,6 +102,17 @@ describe('syncParamsFromUrl', () => {
     expect(synced[0].id).toBe(a.id);
     expect(synced[1]).toBe(d);
     expect(synced[2].id).not.toBe(a.id);
+  });
+
+  it('matches keys exactly and gives a matched row without a comment an empty one', () => {
+    const spaced = row(' a ', 'x');
+    const bare = { id: 'b1', key: 'b', value: 'old', enabled: true } as KeyValueRow;
+    const synced = syncParamsFromUrl('http://h/?a=1&b=2', [spaced, bare]);
+    expect(synced.map((r) => [r.key, r.value, r.comment])).toEqual([
+      ['b', '2', ''],
+      ['a', '1', ''],
+    ]);
+    expect(synced[0].id).toBe('b1');
   });
 
   it.each([
@@ -137,8 +158,10 @@ describe('buildRequestUrl', () => {
       'http://h/?t=%7B%7Bmissing%7D%7D',
     ],
     ['gives the empty text for a blank URL', '{{empty}}', [], ''],
+    ['substitutes parameter keys too', 'h/', [row('{{key}}', 'v')], 'http://h/?name=v'],
   ])('%s', (_name, url, rows, expected) => {
-    const m = (t: string) => substituteVariables(t, [...vars, { name: 'empty', value: ' ' }]);
+    const m = (t: string) =>
+      substituteVariables(t, [...vars, { name: 'empty', value: ' ' }, { name: 'key', value: 'name' }]);
     expect(buildRequestUrl(url, rows, m)).toBe(expected);
   });
 

@@ -26,6 +26,8 @@ const digitLetters = 'abcdefghij';
 class ReferenceMask {
   private readonly originals: string[] = [];
   private readonly prefix: string;
+  /** The placeholder of an authority that holds a reference and has no path after it. */
+  private pathlessAuthority: string | undefined;
 
   constructor(texts: readonly string[]) {
     const lower = texts.map((t) => t.toLowerCase());
@@ -49,7 +51,18 @@ class ReferenceMask {
     const masked = this.mask(url);
     const m = /^([a-z][a-z0-9+.-]*:\/\/)([^/?#\\]*)/i.exec(masked);
     if (!m || !m[2].includes(this.prefix)) return masked;
-    return m[1] + this.placeholder(this.unmask(m[2])) + masked.slice(m[0].length);
+    const authority = this.placeholder(this.unmask(m[2]));
+    const rest = masked.slice(m[0].length);
+    if (!rest.startsWith('/') && !rest.startsWith('\\')) this.pathlessAuthority = authority;
+    return m[1] + authority + rest;
+  }
+
+  /**
+   * Drops the "/" the serialiser gives an authority without a path when that authority is a
+   * reference: the reference may carry a path of its own, which a "/" would change.
+   */
+  keepPath(href: string): string {
+    return this.pathlessAuthority ? href.replace(`${this.pathlessAuthority}/`, this.pathlessAuthority) : href;
   }
 
   unmask(text: string): string {
@@ -96,7 +109,7 @@ function applyRows(url: string, rows: readonly KeyValueRow[], keepReferences: bo
     query.append(mask ? mask.mask(row.key) : row.key, mask ? mask.mask(row.value) : row.value);
   }
   parsed.search = query.toString();
-  let out = mask ? mask.unmask(parsed.href) : parsed.href;
+  let out = mask ? mask.unmask(mask.keepPath(parsed.href)) : parsed.href;
   if (schemeless) out = out.replace(schemePattern, '');
   return out;
 }

@@ -7,6 +7,7 @@ describe('substituteVariables', () => {
     { name: 'a', value: '2' },
     { name: 'nested', value: '{{a}}' },
     { name: 'dollar', value: '$&$1' },
+    { name: 'blank', value: '' },
   ];
   it.each([
     ['the later of a repeated name wins; unknown names lose inner spaces', '{{ a }}/{{b}}/{{  c }}', '2/{{b}}/{{c}}'],
@@ -14,10 +15,16 @@ describe('substituteVariables', () => {
     ['a value holding a reference goes in literally', 'x{{nested}}y', 'x{{a}}y'],
     ['replacement patterns in values are literal', '{{dollar}}', '$&$1'],
     ['names are case-sensitive', '{{A}}', '{{A}}'],
+    ['an empty value is a value', '[{{blank}}]', '[]'],
+    ['tabs and line feeds inside the braces', '{{\ta\n}}', '2'],
     ['a text without references', 'plain text', 'plain text'],
     ['braces that are no reference', '{{}} {{a b}} {a}', '{{}} {{a b}} {a}'],
   ])('%s', (_name, text, expected) => {
     expect(substituteVariables(text, vars)).toBe(expected);
+  });
+
+  it('substitutes with a single variable', () => {
+    expect(substituteVariables('{{ only }}!', [{ name: 'only', value: 'x' }])).toBe('x!');
   });
 
   it('leaves the text exactly as it was without variables', () => {

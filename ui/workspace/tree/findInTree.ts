@@ -39,7 +39,7 @@ function locate(folders: Folder[], folderId: unknown, trail: Folder[]): Folder[]
   return null;
 }
 
-export function locateFolder(tree: WorkspaceTree, folderId: unknown): FolderLocation | null {
+export function folderLocation(tree: WorkspaceTree, folderId: unknown): FolderLocation | null {
   for (const project of projectsOf(tree)) {
     const path = locate(rootFoldersOf(project), folderId, []);
     if (path) return { project, path };
@@ -74,7 +74,7 @@ export function findRequest(tree: WorkspaceTree, requestId: unknown): FoundReque
 }
 
 export function findFolder(tree: WorkspaceTree, folderId: unknown): Folder | null {
-  const location = locateFolder(tree, folderId);
+  const location = folderLocation(tree, folderId);
   return location ? location.path[location.path.length - 1] : null;
 }
 
@@ -83,7 +83,7 @@ export function findProject(tree: WorkspaceTree, projectId: unknown): Project | 
 }
 
 export function findFolderParent(tree: WorkspaceTree, folderId: unknown): FolderParent | null {
-  const location = locateFolder(tree, folderId);
+  const location = folderLocation(tree, folderId);
   if (!location) return null;
   const { project, path } = location;
   return path.length === 1
@@ -92,5 +92,5 @@ export function findFolderParent(tree: WorkspaceTree, folderId: unknown): Folder
 }
 
 export function projectIdOfFolder(tree: WorkspaceTree, folderId: unknown): RecordId | null {
-  return locateFolder(tree, folderId)?.project.id ?? null;
+  return folderLocation(tree, folderId)?.project.id ?? null;
 }

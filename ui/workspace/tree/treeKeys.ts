@@ -4,7 +4,7 @@ import type { Folder } from '../model/types';
 import {
   childFoldersOf,
   findProject,
-  locateFolder,
+  folderLocation,
   projectsOf,
   requestsOf,
   rootFoldersOf,
@@ -31,7 +31,7 @@ export function toPositiveId(value: unknown): number | null {
 /** The entries that make the folder visible and, with a request id, open that request's row. */
 export function expandedKeysFor(tree: WorkspaceTree, folderId: unknown, requestId?: unknown): TreeExpandedState {
   const keys: TreeExpandedState = {};
-  const location = locateFolder(tree, folderId);
+  const location = folderLocation(tree, folderId);
   if (location) {
     keys[`project:${location.project.id}`] = true;
     for (const folder of location.path) keys[`folder:${folder.id}`] = true;
