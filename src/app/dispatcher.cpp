@@ -64,7 +64,7 @@ core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
     case Cmd::get_request_logs: {
       std::uint64_t limit =
           core::optional_u64(args, name, "limit").value_or(request_log::request_log_default_limit);
-      return core::Reply::success(request_log::get_request_logs(limit));
+      return core::Reply::success_text(request_log::get_request_logs(limit));
     }
     case Cmd::cancel_http_request:
       return from_error(http::cancel_http_request(core::required_string(args, name, "requestId")));
@@ -76,7 +76,7 @@ core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
       return core::Reply::success();
     }
     case Cmd::get_response_display_cmd:
-      return core::Reply::success(
+      return core::Reply::success_text(
           response_display::get_response_display_cmd(core::required_string(args, name, "key")));
     case Cmd::set_response_display_cmd: return response_display::set_response_display_cmd(args);
     case Cmd::touch_response_display_cmd:
@@ -86,7 +86,7 @@ core::Reply run_sync(Cmd cmd, std::string_view name, const core::Args& args) {
       return from_error(
           response_display::clear_response_display_cmd(core::required_string(args, name, "key")));
     case Cmd::load_response_display_store_cmd:
-      return core::Reply::success(response_display::load_response_display_store_cmd());
+      return core::Reply::success_text(response_display::load_response_display_store_cmd());
     case Cmd::download_release:
     case Cmd::send_http_request: break;
   }

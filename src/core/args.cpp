@@ -45,13 +45,19 @@ const nlohmann::json* find_arg(const Args& args, std::string_view command, std::
   return &*it;
 }
 
+namespace {
+
+ArgError missing_key(std::string_view command, std::string_view key) {
+  std::string reason = "command ";
+  reason.append(command).append(" missing required key ").append(key);
+  return ArgError(invalid_args_text(command, key, reason));
+}
+
+}  // namespace
+
 std::string required_string(const Args& args, std::string_view command, std::string_view key) {
   const nlohmann::json* v = find_arg(args, command, key);
-  if (v == nullptr) {
-    std::string reason = "command ";
-    reason.append(command).append(" missing required key ").append(key);
-    throw ArgError(invalid_args_text(command, key, reason));
-  }
+  if (v == nullptr) throw missing_key(command, key);
   if (!v->is_string())
     throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a string")));
   return v->get<std::string>();
@@ -75,6 +81,28 @@ std::optional<std::uint64_t> optional_u64(const Args& args, std::string_view com
     return static_cast<std::uint64_t>(v->get<std::int64_t>());
   }
   throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a non-negative integer")));
+}
+
+std::uint64_t required_u64(const Args& args, std::string_view command, std::string_view key) {
+  auto v = optional_u64(args, command, key);
+  if (!v) throw missing_key(command, key);
+  return *v;
+}
+
+std::vector<std::string> required_string_list(const Args& args, std::string_view command,
+                                              std::string_view key) {
+  const nlohmann::json* v = find_arg(args, command, key);
+  if (v == nullptr) throw missing_key(command, key);
+  if (!v->is_array()) {
+    throw ArgError(invalid_args_text(command, key, type_mismatch(*v, "a sequence of strings")));
+  }
+  std::vector<std::string> out;
+  for (const auto& s : *v) {
+    if (!s.is_string())
+      throw ArgError(invalid_args_text(command, key, type_mismatch(s, "a string")));
+    out.push_back(s.get<std::string>());
+  }
+  return out;
 }
 
 std::optional<bool> optional_bool(const Args& args, std::string_view command,
@@ -104,11 +132,7 @@ std::optional<std::map<std::string, std::string>> optional_string_map(const Args
 
 std::uint64_t required_channel(const Args& args, std::string_view command, std::string_view key) {
   const nlohmann::json* v = find_arg(args, command, key);
-  if (v == nullptr) {
-    std::string reason = "command ";
-    reason.append(command).append(" missing required key ").append(key);
-    throw ArgError(invalid_args_text(command, key, reason));
-  }
+  if (v == nullptr) throw missing_key(command, key);
   if (v->is_object()) {
     auto it = v->find("__channel");
     if (it != v->end() && it->is_number_unsigned()) return it->get<std::uint64_t>();

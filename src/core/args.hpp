@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +52,10 @@ std::optional<std::string> optional_string(const Args& args, std::string_view co
                                            std::string_view key);
 std::optional<std::uint64_t> optional_u64(const Args& args, std::string_view command,
                                           std::string_view key);
+std::uint64_t required_u64(const Args& args, std::string_view command, std::string_view key);
+// A JSON array of strings.
+std::vector<std::string> required_string_list(const Args& args, std::string_view command,
+                                              std::string_view key);
 std::optional<bool> optional_bool(const Args& args, std::string_view command, std::string_view key);
 // A JSON object whose values are all strings.
 std::optional<std::map<std::string, std::string>> optional_string_map(const Args& args,

@@ -1,27 +1,71 @@
 #include "core/task_pool.hpp"
 
+#include <algorithm>
+#include <atomic>
+
 namespace kelu::core {
+namespace {
+
+// Every live pool, for the shut-down. Never destroyed, so pools that are themselves static
+// can leave it during static destruction.
+std::mutex& pools_mutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::vector<TaskPool*>& live_pools() {
+  static auto* pools = new std::vector<TaskPool*>();
+  return *pools;
+}
+std::atomic<bool> pools_stopped{false};
+
+}  // namespace
 
 TaskPool::TaskPool(std::size_t threads) {
+  {
+    std::lock_guard lock(pools_mutex());
+    live_pools().push_back(this);
+  }
+  if (pools_stopped.load()) {
+    stopping_ = true;
+    return;
+  }
   threads_.reserve(threads);
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
 TaskPool::~TaskPool() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  ready_.notify_all();
-  for (auto& t : threads_) t.join();
+  stop();
+  std::lock_guard lock(pools_mutex());
+  std::erase(live_pools(), this);
 }
 
 void TaskPool::post(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return;
     queue_.push_back(std::move(task));
   }
   ready_.notify_one();
+}
+
+void TaskPool::stop() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    dropped.swap(queue_);
+  }
+  ready_.notify_all();
+  for (auto& t : threads_) {
+    // A task that stops the pools runs on one of them; it cannot wait for itself.
+    if (t.get_id() == std::this_thread::get_id()) {
+      t.detach();
+    } else if (t.joinable()) {
+      t.join();
+    }
+  }
+  threads_.clear();
+  // `dropped` goes here, outside the lock: the tasks' captures may post again (and be dropped).
 }
 
 void TaskPool::work() {
@@ -30,7 +74,7 @@ void TaskPool::work() {
     {
       std::unique_lock lock(mutex_);
       ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
+      if (stopping_) return;
       task = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -50,6 +94,16 @@ void spawn(std::function<void()> task) {
 void spawn_blocking(std::function<void()> task) {
   static TaskPool pool(4);
   pool.post(std::move(task));
+}
+
+void stop_task_pools() {
+  pools_stopped.store(true);
+  std::vector<TaskPool*> pools;
+  {
+    std::lock_guard lock(pools_mutex());
+    pools = live_pools();
+  }
+  for (TaskPool* pool : pools) pool->stop();
 }
 
 }  // namespace kelu::core

@@ -19,7 +19,10 @@ class TaskPool {
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
+  // After stop() a post drops the task.
   void post(std::function<void()> task);
+  // Drops the tasks not started yet, lets the running ones finish and joins the threads.
+  void stop();
 
  private:
   void work();
@@ -35,5 +38,10 @@ class TaskPool {
 void spawn(std::function<void()> task);
 // Blocking work such as reading multipart files.
 void spawn_blocking(std::function<void()> task);
+
+// Shut-down: stops every pool of the process (those above and any other TaskPool), so that no
+// task runs while static objects are destroyed. Later posts, also to pools made afterwards,
+// are dropped.
+void stop_task_pools();
 
 }  // namespace kelu::core

@@ -14,7 +14,7 @@ namespace kelu::http {
 namespace {
 
 core::Reply to_reply(ExchangeResult r) {
-  if (r.ok) return core::Reply::success(http_response_payload_to_json(std::move(r.payload)));
+  if (r.ok) return core::Reply::success_text(http_response_payload_to_json(r.payload));
   return core::Reply::failure(std::move(r.error));
 }
 

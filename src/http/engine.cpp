@@ -41,6 +41,7 @@ EngineSettings& settings_cell() {
 }
 
 constexpr int max_redirects = 10;
+constexpr const char* stopped_text = "the HTTP engine has stopped";
 constexpr std::string_view desktop_user_agent = "Kelu-Desktop/1.0";
 
 struct Transfer {
@@ -400,17 +401,29 @@ class Engine {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { loop(); });
-    thread_.detach();  // lives as long as the process
   }
 
   void wake() { curl_multi_wakeup(multi_); }
 
-  void submit(Transfer* t) {
+  // False once the engine is stopping: the caller then finishes the transfer itself.
+  bool submit(Transfer* t) {
     {
       std::lock_guard lock(mutex_);
+      if (stopping_.load()) return false;
       pending_.push_back(t);
     }
     curl_multi_wakeup(multi_);
+    return true;
+  }
+
+  // Ends every transfer as stopped (completions run on the engine thread) and joins it.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_.exchange(true)) return;
+    }
+    curl_multi_wakeup(multi_);
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
   }
 
  private:
@@ -422,6 +435,7 @@ class Engine {
         std::lock_guard lock(mutex_);
         incoming.swap(pending_);
       }
+      if (stopping_.load()) break;
       for (Transfer* t : incoming) begin(t);
       incoming.clear();
       int running = 0;
@@ -435,6 +449,13 @@ class Engine {
       drain();
       if (!watch_first) watch_cancels();
       curl_multi_poll(multi_, nullptr, 0, cancel_poll_interval_ms, nullptr);
+    }
+    // Stopping: nothing is submitted any more (submit refuses under the lock that emptied
+    // pending_ last), so these are all the transfers there are.
+    for (Transfer* t : incoming)
+      finish_error(t, TransferResult::Kind::send_error, stopped_text, false);
+    while (!active_.empty()) {
+      finish_error(active_.back(), TransferResult::Kind::send_error, stopped_text, true);
     }
   }
 
@@ -592,13 +613,22 @@ class Engine {
 
   CURLM* multi_ = nullptr;
   std::thread thread_;
+  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<Transfer*> pending_;
   std::vector<Transfer*> active_;
 };
 
+std::atomic<Engine*> the_engine{nullptr};
+
 Engine& engine() {
-  static Engine* e = new Engine();  // never destroyed: its thread runs until the process ends
+  // Never destroyed: stop_engine() ends its thread, and code that never stops it (tools, tests)
+  // leaves the thread to the process end.
+  static Engine* e = [] {
+    auto* created = new Engine();
+    the_engine.store(created);
+    return created;
+  }();
   return *e;
 }
 
@@ -624,6 +654,10 @@ void set_engine_settings(EngineSettings settings) {
 int engine_thread_count() { return 1; }
 
 void wake_engine() { engine().wake(); }
+
+void stop_engine() {
+  if (Engine* e = the_engine.load()) e->stop();
+}
 
 void start_transfer(ClientHandle client, TransferRequest request, TransferDone done,
                     std::optional<StreamSink> sink) {
@@ -677,7 +711,16 @@ void start_transfer(ClientHandle client, TransferRequest request, TransferDone d
     for (auto& part : *t->req.multipart) std::string().swap(part.data);
   }
   t->done = std::move(done);
-  eng.submit(t.release());
+  Transfer* raw = t.release();
+  if (!eng.submit(raw)) {
+    // The engine is stopping: the completion runs here, like other early failures.
+    TransferDone finish = std::move(raw->done);
+    delete raw;
+    TransferResult r;
+    r.kind = TransferResult::Kind::send_error;
+    r.error = stopped_text;
+    finish(std::move(r));
+  }
 }
 
 }  // namespace kelu::http

@@ -96,12 +96,16 @@ struct StreamSink {
 using TransferDone = std::function<void(TransferResult)>;
 
 // Starts a transfer; `done` runs exactly once: on the engine thread, or at once on the calling
-// thread when the request cannot be built.
+// thread when the request cannot be built or the engine has stopped.
 void start_transfer(ClientHandle client, TransferRequest request, TransferDone done,
                     std::optional<StreamSink> sink = std::nullopt);
 
 // Makes the engine look at its cancel flags now instead of at the next poll.
 void wake_engine();
+
+// Shut-down: ends every transfer with a send error (their completions run before it returns)
+// and joins the engine thread; later transfers fail at once. Idempotent.
+void stop_engine();
 
 // Threads the engine owns (one); for the benchmark's report.
 int engine_thread_count();

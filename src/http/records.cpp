@@ -1,5 +1,8 @@
 #include "http/records.hpp"
 
+#include "core/json_text.hpp"
+#include "response_display/stored_response.hpp"
+
 namespace kelu::http {
 namespace {
 
@@ -114,13 +117,19 @@ SendHttpRequestArgs decode_send_http_request_args(const core::Args& args) {
   return a;
 }
 
-nlohmann::json http_response_payload_to_json(HttpResponsePayload p) {
-  nlohmann::json headers = nlohmann::json::object();
-  for (const auto& [name, value] : p.headers) headers[name] = value;
-  return nlohmann::json{{"body", std::move(p.body)},    {"contentType", p.contentType},
-                        {"status", p.status},           {"statusText", p.statusText},
-                        {"timeMs", p.timeMs},           {"sizeBytes", p.sizeBytes},
-                        {"headers", std::move(headers)}};
+std::string http_response_payload_to_json(const HttpResponsePayload& p) {
+  std::string out;
+  out.reserve(p.body.size() + 256);
+  core::JsonObjectWriter o(out);
+  core::append_json_string(o.member("body"), p.body);
+  core::append_json_string(o.member("contentType"), p.contentType);
+  core::append_json_u64(o.member("status"), p.status);
+  core::append_json_string(o.member("statusText"), p.statusText);
+  core::append_json_double(o.member("timeMs"), p.timeMs);
+  core::append_json_u64(o.member("sizeBytes"), p.sizeBytes);
+  response_display::serialize_headers_field(o, p.headers);
+  o.finish();
+  return out;
 }
 
 }  // namespace kelu::http

@@ -53,6 +53,7 @@ SendHttpRequestArgs decode_send_http_request_args(const core::Args& args);
 std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& value,
                                                           std::string& reason);
 
-nlohmann::json http_response_payload_to_json(HttpResponsePayload payload);
+// The reply text: compact JSON, members in the record's order, `headers` last.
+std::string http_response_payload_to_json(const HttpResponsePayload& payload);
 
 }  // namespace kelu::http

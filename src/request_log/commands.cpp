@@ -15,21 +15,23 @@
 
 namespace kelu::request_log {
 
-nlohmann::json get_request_logs(std::uint64_t limit) {
-  nlohmann::json out = nlohmann::json::array();
+std::string get_request_logs(std::uint64_t limit) {
   try {
     const std::optional<std::filesystem::path> path = core::request_log_path().get();
-    if (!path) return out;
+    if (!path) return "[]";
     const std::optional<std::string> text = core::read_whole_file(*path);
-    if (!text) return out;
+    if (!text) return "[]";
     const std::size_t count = static_cast<std::size_t>(std::min(limit, requestLogMaxEntries));
+    std::string out = "[";
     for (const RequestLogEntry& e : newest_request_log_entries(*text, count)) {
-      out.push_back(request_log_entry_to_value(e));
+      if (out.size() > 1) out.push_back(',');
+      write_request_log_entry_json(e, out);
     }
+    out.push_back(']');
+    return out;
   } catch (...) {
-    return nlohmann::json::array();
+    return "[]";
   }
-  return out;
 }
 
 std::optional<std::string> clear_request_logs_cmd() {

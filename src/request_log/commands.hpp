@@ -11,8 +11,9 @@ namespace kelu::request_log {
 
 inline constexpr std::uint64_t request_log_default_limit = 100;
 
-// Newest first; never fails.
-nlohmann::json get_request_logs(std::uint64_t limit);
+// The reply text: a JSON array of the entries, newest first, each written exactly as its line
+// of the file. Never fails.
+std::string get_request_logs(std::uint64_t limit);
 // The file system's text when the deletion failed.
 std::optional<std::string> clear_request_logs_cmd();
 void set_request_log_user_cmd(std::optional<std::string> user_id,

@@ -162,24 +162,4 @@ std::vector<RequestLogEntry> newest_request_log_entries(std::string_view text, s
   return entries;
 }
 
-nlohmann::json request_log_entry_to_value(const RequestLogEntry& e) {
-  const auto opt = [](const std::optional<std::string>& s) {
-    return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
-  };
-  nlohmann::json out = nlohmann::json::object();
-  out["timestampUtc"] = e.timestampUtc;
-  out["method"] = e.method;
-  out["url"] = e.url;
-  out["status"] = e.status;
-  out["statusText"] = e.statusText;
-  out["timeMs"] = e.timeMs;
-  out["sizeBytes"] = e.sizeBytes;
-  out["clientIp"] = opt(e.clientIp);
-  out["userId"] = opt(e.userId);
-  out["userLabel"] = opt(e.userLabel);
-  out["useProxy"] = e.useProxy;
-  out["error"] = opt(e.error);
-  return out;
-}
-
 }  // namespace kelu::request_log

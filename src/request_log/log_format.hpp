@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "request_log/request_log.hpp"
 
 namespace kelu::request_log {
@@ -26,8 +24,5 @@ std::vector<RequestLogEntry> parse_request_log(std::string_view text);
 // The newest `count` readable entries, newest first (the same as the tail of parse_request_log,
 // reversed, without reading lines that cannot be part of it).
 std::vector<RequestLogEntry> newest_request_log_entries(std::string_view text, std::size_t count);
-
-// The entry as a JSON value for the reply of `get_request_logs`.
-nlohmann::json request_log_entry_to_value(const RequestLogEntry& entry);
 
 }  // namespace kelu::request_log

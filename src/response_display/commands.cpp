@@ -15,8 +15,6 @@ constexpr const char* path_unset_text = "Response display store path not initial
 constexpr const char* lock_poisoned_text = "Response display store lock poisoned";
 constexpr std::string_view set_command = "set_response_display_cmd";
 
-nlohmann::json empty_snapshot() { return display_store_snapshot_to_value({}); }
-
 // One load-change-save under the store lock. A failure that escapes `change` leaves the lock
 // poisoned (the guard sees the unwinding) and is answered with its text.
 template <class Change>
@@ -37,7 +35,7 @@ std::optional<std::string> change_store(Change&& change) {
 // A read under the store lock; `fallback` when the path is unset, the lock poisoned, or the
 // read fails.
 template <class Read>
-nlohmann::json read_store(Read&& read, nlohmann::json fallback) {
+std::string read_store(Read&& read, std::string fallback) {
   const std::optional<std::filesystem::path> path = core::response_display_store_path().get();
   if (!path) return fallback;
   try {
@@ -75,14 +73,16 @@ core::Reply set_response_display_cmd(const core::Args& args) {
   return error ? core::Reply::failure(*error) : core::Reply::success();
 }
 
-nlohmann::json get_response_display_cmd(const std::string& key) {
+std::string get_response_display_cmd(const std::string& key) {
   return read_store(
-      [&](const DisplayStore& store) -> nlohmann::json {
+      [&](const DisplayStore& store) -> std::string {
         const auto it = store.entries.find(key);
-        if (it == store.entries.end()) return nullptr;
-        return response_display_entry_to_value(it->second);
+        if (it == store.entries.end()) return "null";
+        std::string out;
+        write_response_display_entry_json(it->second, out);
+        return out;
       },
-      nullptr);
+      "null");
 }
 
 std::optional<std::string> touch_response_display_cmd(const std::string& key) {
@@ -102,13 +102,13 @@ std::optional<std::string> clear_response_display_cmd(const std::string& key) {
   });
 }
 
-nlohmann::json load_response_display_store_cmd() {
+std::string load_response_display_store_cmd() {
   return read_store(
       [](DisplayStore store) {
-        return display_store_snapshot_to_value(
+        return display_store_snapshot_to_json(
             DisplayStoreSnapshot{std::move(store.order), std::move(store.entries)});
       },
-      empty_snapshot());
+      display_store_snapshot_to_json({}));
 }
 
 }  // namespace kelu::response_display

@@ -13,12 +13,12 @@
 namespace kelu::response_display {
 
 core::Reply set_response_display_cmd(const core::Args& args);
-// The stored entry or null.
-nlohmann::json get_response_display_cmd(const std::string& key);
+// The reply text: the stored entry as the store writes it, or null.
+std::string get_response_display_cmd(const std::string& key);
 // Error text, or nullopt for success.
 std::optional<std::string> touch_response_display_cmd(const std::string& key);
 std::optional<std::string> clear_response_display_cmd(const std::string& key);
-// {"order": [...], "entries": {...}}
-nlohmann::json load_response_display_store_cmd();
+// The reply text: the snapshot {"order": [...], "entries": {...}} as its writer writes it.
+std::string load_response_display_store_cmd();
 
 }  // namespace kelu::response_display

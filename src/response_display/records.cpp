@@ -111,12 +111,6 @@ value_decode::Error decode_failed_request(const nlohmann::json& value, StoredFai
                                      });
 }
 
-nlohmann::json order_to_value(const std::vector<std::string>& order) {
-  nlohmann::json a = nlohmann::json::array();
-  for (const std::string& key : order) a.push_back(key);
-  return a;
-}
-
 }  // namespace
 
 void write_response_display_entry_json(const ResponseDisplayEntry& entry, std::string& out) {
@@ -203,27 +197,6 @@ DecodeResult<ResponseDisplayEntry> response_display_entry_from_json(const nlohma
       });
   if (error) return DecodeResult<ResponseDisplayEntry>::failure(*error);
   return entry;
-}
-
-nlohmann::json response_display_entry_to_value(const ResponseDisplayEntry& entry) {
-  nlohmann::json out = nlohmann::json::object();
-  out["response"] =
-      entry.response ? stored_response_info_to_value(*entry.response) : nlohmann::json(nullptr);
-  out["errorMessage"] = entry.errorMessage ? nlohmann::json(*entry.errorMessage) : nullptr;
-  out["failedRequest"] = entry.failedRequest
-                             ? nlohmann::json{{"method", entry.failedRequest->method},
-                                              {"url", entry.failedRequest->url}}
-                             : nlohmann::json(nullptr);
-  out["cancelled"] = entry.cancelled;
-  return out;
-}
-
-nlohmann::json display_store_snapshot_to_value(const DisplayStoreSnapshot& snapshot) {
-  nlohmann::json entries = nlohmann::json::object();
-  for (const auto& [key, entry] : snapshot.entries) {
-    entries[key] = response_display_entry_to_value(entry);
-  }
-  return {{"order", order_to_value(snapshot.order)}, {"entries", std::move(entries)}};
 }
 
 }  // namespace kelu::response_display

@@ -58,8 +58,4 @@ std::optional<DisplayStore> parse_display_store(std::string_view text);
 // The decoder of the `entry` argument of the set command.
 DecodeResult<ResponseDisplayEntry> response_display_entry_from_json(const nlohmann::json& value);
 
-// JSON values for command replies.
-nlohmann::json response_display_entry_to_value(const ResponseDisplayEntry& entry);
-nlohmann::json display_store_snapshot_to_value(const DisplayStoreSnapshot& snapshot);
-
 }  // namespace kelu::response_display

@@ -142,13 +142,4 @@ DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::
   return info;
 }
 
-nlohmann::json stored_response_info_to_value(const StoredResponseInfo& info) {
-  nlohmann::json headers = nlohmann::json::object();
-  for (const auto& [name, value] : info.headers) headers[name] = value;
-  return {
-      {"status", info.status}, {"statusText", info.statusText},  {"ok", info.ok},
-      {"timeMs", info.timeMs}, {"sizeBytes", info.sizeBytes},    {"headers", std::move(headers)},
-      {"body", info.body},     {"contentType", info.contentType}};
-}
-
 }  // namespace kelu::response_display

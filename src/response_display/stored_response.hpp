@@ -61,7 +61,4 @@ bool parse_optional_stored_response_info(core::JsonReader& r,
 
 DecodeResult<StoredResponseInfo> stored_response_info_from_json(const nlohmann::json& value);
 
-// The record as a JSON value for command replies.
-nlohmann::json stored_response_info_to_value(const StoredResponseInfo& info);
-
 }  // namespace kelu::response_display

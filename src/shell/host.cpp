@@ -1,13 +1,32 @@
 #include "shell/host.hpp"
 
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "platform/folders.hpp"
 
 namespace kelu::shell {
 namespace {
 
+// The sources posted and not run yet, so that the shut-down can drop them (and with them what
+// their functions hold). Never destroyed: workers may post during static destruction.
+struct Pending {
+  std::mutex mutex;
+  bool ended = false;
+  std::set<GSource*> sources;
+};
+Pending& pending() {
+  static auto* p = new Pending();
+  return *p;
+}
+
 gboolean run_once(gpointer data) {
+  {
+    std::lock_guard lock(pending().mutex);
+    GSource* self = g_main_current_source();
+    if (pending().sources.erase(self) != 0) g_source_unref(self);
+  }
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
@@ -17,8 +36,29 @@ void free_function(gpointer data) { delete static_cast<std::function<void()>*>(d
 }  // namespace
 
 void Host::run_on_main(std::function<void()> fn) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_once,
-                             new std::function<void()>(std::move(fn)), free_function);
+  Pending& p = pending();
+  std::lock_guard lock(p.mutex);
+  if (p.ended) return;  // `fn` goes with this frame, on this thread
+  // An idle source rather than g_main_context_invoke: with no loop running, invoke would
+  // acquire the free default context and call `fn` right here, on the calling thread.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_once, new std::function<void()>(std::move(fn)), free_function);
+  p.sources.insert(source);  // keeps the reference
+  g_source_attach(source, nullptr);
+}
+
+void Host::main_loop_ended() {
+  std::set<GSource*> left;
+  {
+    std::lock_guard lock(pending().mutex);
+    pending().ended = true;
+    left.swap(pending().sources);
+  }
+  for (GSource* source : left) {
+    g_source_destroy(source);  // frees its function without running it
+    g_source_unref(source);
+  }
 }
 
 ScopeVariableResolver Host::scope_resolver() const {

@@ -30,8 +30,11 @@ class Host {
   const CapabilityList& capabilities() const { return *context_.capabilities; }
   ScopeVariableResolver scope_resolver() const;
 
-  // Thread-safe: runs `fn` on the GTK main loop.
+  // Thread-safe: runs `fn` on the GTK main loop, always later (never inside the call). Once the
+  // main loop has ended `fn` is dropped, so nothing reaches GTK or WebKit from another thread.
   static void run_on_main(std::function<void()> fn);
+  // Called when gtk_main has returned.
+  static void main_loop_ended();
 
   // Thread-safe: host -> page messages.
   void deliver(std::uint64_t callback, const nlohmann::json& payload);

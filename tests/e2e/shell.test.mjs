@@ -113,6 +113,35 @@ describe('native host', () => {
     assert.ok(seen.includes('f:false'), JSON.stringify(seen));
   });
 
+  test('the shortcut guard also works inside frames, sandboxed ones included', async () => {
+    await app.exec(`window.__marker = 43;
+      for (const [id, sandbox] of [['same', null], ['opaque', 'allow-scripts']]) {
+        const f = document.createElement('iframe');
+        f.id = id;
+        if (sandbox) f.setAttribute('sandbox', sandbox);
+        f.srcdoc = '<input id="field">';
+        f.style.cssText = 'position:fixed;top:0;left:0;width:200px;height:80px;z-index:2147483647';
+        document.body.appendChild(f);
+      }`);
+    for (const id of ['same', 'opaque']) {
+      const frame = await app.find(`#${id}`);
+      await app.waitFor(() => app.exec(`return !!document.getElementById('${id}').contentWindow`));
+      await app.cmd('POST', '/frame', { id: { 'element-6066-11e4-a52e-4f735466cecf': frame } });
+      await app.waitFor(() => app.exec('return !!document.getElementById("field")'), { message: `${id} frame` });
+      await app.exec(`window.__seen = [];
+        window.addEventListener('keydown', (e) => window.__seen.push(e.key + ':' + e.defaultPrevented));
+        document.getElementById('field').focus();`);
+      await app.keys(chord(Key.f5));
+      await app.keys(chord(Key.control, 'r'));
+      await app.keys(chord(Key.control, 'f'));
+      const seen = await app.exec('return window.__seen');
+      await app.cmd('POST', '/frame', { id: null });
+      assert.deepEqual(seen, ['F5:true', 'Control:false', 'r:true', 'Control:false', 'f:false'], id);
+    }
+    assert.equal(await app.exec('return window.__marker'), 43, 'the page was reloaded');
+    await app.exec(`for (const id of ['same', 'opaque']) document.getElementById(id).remove();`);
+  });
+
   test('external links go to the system handler; file links stay put', async () => {
     await app.exec(`document.body.insertAdjacentHTML('beforeend',
       '<div style="position:fixed;top:0;left:0;z-index:2147483647;background:#fff;font-size:40px">' +

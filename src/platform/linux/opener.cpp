@@ -3,8 +3,6 @@
 
 #include <gio/gio.h>
 
-#include <memory>
-
 #include "platform/opener.hpp"
 
 namespace kelu::platform {
@@ -14,26 +12,19 @@ std::string spawn_opener(const std::string& target) {
   // A leading "-" would be read as an option by the handler.
   if (target.empty() || target[0] == '-') return "Refusing to open an address that starts with -";
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(target.c_str()), nullptr};
-  GError* error = nullptr;
-  gboolean ok =
+  g_autoptr(GError) error = nullptr;
+  const gboolean ok =
       g_spawn_async(nullptr, argv, nullptr,
                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
                                              G_SPAWN_STDERR_TO_DEV_NULL),
                     nullptr, nullptr, nullptr, &error);
-  if (!ok) {
-    std::string text = error != nullptr ? error->message : "cannot start the system handler";
-    if (error != nullptr) g_error_free(error);
-    return text;
-  }
+  if (!ok) return error != nullptr ? error->message : "cannot start the system handler";
   return {};
 }
 
 std::string file_uri(const std::filesystem::path& path) {
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (uri == nullptr) return {};
-  std::string s(uri);
-  g_free(uri);
-  return s;
+  g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  return uri != nullptr ? std::string(uri) : std::string();
 }
 
 }  // namespace
@@ -49,21 +40,15 @@ std::string open_path(const std::filesystem::path& path) {
 std::string reveal_in_file_manager(const std::filesystem::path& path) {
   const std::string uri = file_uri(path);
   if (uri.empty()) return "Invalid path";
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus != nullptr) {
     const gchar* uris[] = {uri.c_str(), nullptr};
-    GVariant* reply = g_dbus_connection_call_sync(
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
-    g_object_unref(bus);
-    if (reply != nullptr) {
-      g_variant_unref(reply);
-      return {};
-    }
+        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (reply != nullptr) return {};
   }
-  if (error != nullptr) g_error_free(error);
   // No file manager on the bus: open the containing folder instead.
   return open_path(path.parent_path());
 }

@@ -14,6 +14,8 @@
 #include "app/setup.hpp"
 #include "core/channel.hpp"
 #include "core/json_text.hpp"
+#include "core/task_pool.hpp"
+#include "http/engine.hpp"
 #include "platform/folders.hpp"
 #include "platform/opener.hpp"
 #include "shell/app_main.hpp"
@@ -127,8 +129,7 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
   auto answered = std::make_shared<std::atomic<bool>>(false);
   core::Responder respond = [reply, js, answered](core::Reply r) {
     if (answered->exchange(true)) return;
-    std::string json = r.ok ? r.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-                            : std::string();
+    std::string json = r.ok ? r.json_text() : std::string();
     Host::run_on_main([reply, js, r = std::move(r), json = std::move(json)] {
       if (r.ok) {
         JSCValue* v = jsc_value_new_from_json(js, json.c_str());
@@ -243,16 +244,18 @@ WebKitWebContext* make_web_context() {
 
 WebKitUserContentManager* make_content_manager() {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  auto add = [ucm](const std::string& source) {
+  auto add = [ucm](const std::string& source, WebKitUserContentInjectedFrames frames) {
     if (source.empty()) return;
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
     webkit_user_script_unref(script);
   };
-  add(bridge_page_script(the_shell->token));
-  for (const auto& p : the_shell->plugins) add(p->page_script());
+  // The bridge (with its token) only in the top frame; the plug-ins' shortcut and link scripts
+  // in every frame, so a key pressed or a link clicked inside a frame is handled alike.
+  add(bridge_page_script(the_shell->token), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+  for (const auto& p : the_shell->plugins)
+    add(p->page_script(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
   g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(on_ipc_message),
                    nullptr);
@@ -376,8 +379,13 @@ int run(int argc, char** argv) {
   setup_app(*shell->host);
   gtk_main();
   const int code = shell->host->exit_code();
-  // Worker threads may still hold references: leave the shell to the process end.
+  // Shut-down, before static objects go: answers from here on are dropped, the engine ends
+  // its transfers and joins, then the task pools drop what is queued and join.
+  Host::main_loop_ended();
   core::set_channel_sink(nullptr);
+  http::stop_engine();
+  core::stop_task_pools();
+  // Leave the shell to the process end: dropped answers may still hold references into it.
   (void)shell.release();
   return code;
 }

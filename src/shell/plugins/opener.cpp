@@ -27,8 +27,13 @@ class OpenerPlugin : public Plugin {
     var url;
     try { url = new URL(a.href); } catch (err) { return; }
     if (['http:', 'https:', 'mailto:', 'tel:'].indexOf(url.protocol) < 0) return;
+    // A frame reaches the bridge of its top frame when it shares its origin; otherwise the
+    // click is left to the web view, whose navigation rules hand such addresses out too.
+    var k = window.__KELU__;
+    if (!k) { try { k = window.top.__KELU__; } catch (err) { k = null; } }
+    if (!k) return;
     e.preventDefault();
-    if (window.__KELU__) window.__KELU__.invoke('plugin:opener|open_url', { url: url.href }).catch(function () {});
+    k.invoke('plugin:opener|open_url', { url: url.href }).catch(function () {});
   });
 })();
 )JS";
@@ -45,15 +50,34 @@ class OpenerPlugin : public Plugin {
       answer(call, platform::open_url(url));
       return true;
     }
-    if (call.command == "open_path" || call.command == "reveal_item_in_dir") {
-      const std::string key = call.command == "open_path" ? "path" : "path";
-      const std::string path = core::required_string(call.args, call.full_name, key);
+    if (call.command == "open_path") {
+      const std::string path = core::required_string(call.args, call.full_name, "path");
       if (!caps.path_allowed(call.full_name, path, call.host.scope_resolver())) {
         call.respond(core::Reply::failure("Not allowed to open path " + path));
         return true;
       }
-      answer(call, call.command == "open_path" ? platform::open_path(path)
-                                               : platform::reveal_in_file_manager(path));
+      answer(call, platform::open_path(path));
+      return true;
+    }
+    if (call.command == "reveal_item_in_dir") {
+      // A list (the page sends the one path it saved); every item must be inside the scope.
+      const auto paths = core::required_string_list(call.args, call.full_name, "paths");
+      if (paths.empty()) {
+        call.respond(core::Reply::failure("No path to reveal"));
+        return true;
+      }
+      for (const auto& path : paths) {
+        if (!caps.path_allowed(call.full_name, path, call.host.scope_resolver())) {
+          call.respond(core::Reply::failure("Not allowed to open path " + path));
+          return true;
+        }
+      }
+      std::string error;
+      for (const auto& path : paths) {
+        error = platform::reveal_in_file_manager(path);
+        if (!error.empty()) break;
+      }
+      answer(call, error);
       return true;
     }
     return false;

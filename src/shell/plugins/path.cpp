@@ -11,7 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> directory(std::string_view name, const std::string& identifier) {
+// The directory numbers of the page's path API (7 is the user's Downloads folder).
+std::optional<fs::path> directory(std::uint64_t number, const std::string& identifier) {
   using platform::Folder;
   using platform::known_folder;
   auto app_sub = [&](Folder f) -> std::optional<fs::path> {
@@ -19,36 +20,23 @@ std::optional<fs::path> directory(std::string_view name, const std::string& iden
     if (!base) return std::nullopt;
     return *base / identifier;
   };
-  if (name == "Home") return known_folder(Folder::home);
-  if (name == "Download") return known_folder(Folder::downloads);
-  if (name == "Document") return known_folder(Folder::documents);
-  if (name == "Desktop") return known_folder(Folder::desktop);
-  if (name == "Temp") return known_folder(Folder::temp);
-  if (name == "Data" || name == "Config") return known_folder(Folder::roaming_app_data);
-  if (name == "LocalData" || name == "Cache") return known_folder(Folder::local_app_data);
-  if (name == "AppData" || name == "AppConfig") return app_sub(Folder::roaming_app_data);
-  if (name == "AppLocalData" || name == "AppCache" || name == "AppLog") {
-    return app_sub(Folder::local_app_data);
+  switch (number) {
+    case 1: return known_folder(Folder::home);
+    case 2: return known_folder(Folder::desktop);
+    case 3: return known_folder(Folder::documents);
+    case 4: return known_folder(Folder::temp);
+    case 5:
+    case 10: return known_folder(Folder::roaming_app_data);  // data, config
+    case 6:
+    case 11: return known_folder(Folder::local_app_data);  // local data, cache
+    case 7: return known_folder(Folder::downloads);
+    case 8:
+    case 12: return app_sub(Folder::roaming_app_data);  // the app's data and config
+    case 9:
+    case 13:
+    case 14: return app_sub(Folder::local_app_data);  // the app's local data, cache and log
+    default: return std::nullopt;
   }
-  return std::nullopt;
-}
-
-std::vector<std::string> string_list(const core::Args& args, std::string_view cmd,
-                                     std::string_view key) {
-  const nlohmann::json* v = core::find_arg(args, cmd, key);
-  if (v == nullptr || !v->is_array()) {
-    throw core::ArgError(core::invalid_args_text(
-        cmd, key,
-        v == nullptr ? "command " + std::string(cmd) + " missing required key " + std::string(key)
-                     : core::type_mismatch(*v, "a sequence of strings")));
-  }
-  std::vector<std::string> out;
-  for (const auto& s : *v) {
-    if (!s.is_string())
-      throw core::ArgError(core::invalid_args_text(cmd, key, core::type_mismatch(s, "a string")));
-    out.push_back(s.get<std::string>());
-  }
-  return out;
 }
 
 class PathPlugin : public Plugin {
@@ -60,10 +48,10 @@ class PathPlugin : public Plugin {
     const std::string& n = call.full_name;
     auto ok = [&](nlohmann::json v) { call.respond(core::Reply::success(std::move(v))); };
     if (c == "resolve_directory") {
-      const std::string dir = core::required_string(call.args, n, "directory");
+      const std::uint64_t dir = core::required_u64(call.args, n, "directory");
       auto base = directory(dir, call.host.context().identifier);
       if (!base) {
-        call.respond(core::Reply::failure("unknown path: " + dir));
+        call.respond(core::Reply::failure("unknown directory: " + std::to_string(dir)));
         return true;
       }
       fs::path p = *base;
@@ -73,13 +61,13 @@ class PathPlugin : public Plugin {
     }
     if (c == "join") {
       fs::path p;
-      for (const auto& s : string_list(call.args, n, "paths")) p /= s;
+      for (const auto& s : core::required_string_list(call.args, n, "paths")) p /= s;
       ok(p.lexically_normal().string());
       return true;
     }
     if (c == "resolve") {
       fs::path p = fs::current_path();
-      for (const auto& s : string_list(call.args, n, "paths")) p /= s;
+      for (const auto& s : core::required_string_list(call.args, n, "paths")) p /= s;
       ok(p.lexically_normal().string());
       return true;
     }

@@ -21,8 +21,11 @@ class ShellPlugin : public Plugin {
       if (!el) return;
       var href = el.href;
       if (!href || !/^(https?:\/\/|mailto:|tel:)/.test(href) || el.target !== '_blank') return;
+      var k = window.__KELU__;
+      if (!k) { try { k = window.top.__KELU__; } catch (err) { k = null; } }
+      if (!k) return;  // a frame of another origin: the web view's navigation rules take it
       e.preventDefault();
-      if (window.__KELU__) window.__KELU__.invoke('plugin:shell|open', { path: href }).catch(function () {});
+      k.invoke('plugin:shell|open', { path: href }).catch(function () {});
     });
   }
   if (document.body) attach(); else document.addEventListener('DOMContentLoaded', attach);

@@ -1,6 +1,7 @@
 // The main window: closing it, and the read-only queries the interface may make.
 
 #include <future>
+#include <memory>
 
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
@@ -110,14 +111,16 @@ class WindowPlugin : public Plugin {
       call.respond(core::Reply::success());
       return true;
     }
-    std::promise<nlohmann::json> promise;
-    auto result = promise.get_future();
-    Host::run_on_main([host, cmd, &promise] {
-      promise.set_value(host->window() != nullptr
-                            ? query(host->window(), cmd)
-                            : nlohmann::json(nlohmann::json::value_t::discarded));
+    // Shared, so that a query dropped at shut-down breaks the promise instead of leaving this
+    // worker waiting.
+    auto promise = std::make_shared<std::promise<nlohmann::json>>();
+    auto result = promise->get_future();
+    Host::run_on_main([host, cmd, promise] {
+      promise->set_value(host->window() != nullptr
+                             ? query(host->window(), cmd)
+                             : nlohmann::json(nlohmann::json::value_t::discarded));
     });
-    nlohmann::json value = result.get();
+    nlohmann::json value = result.get();  // std::future_error when dropped: the bridge answers it
     if (value.is_discarded()) return false;
     call.respond(core::Reply::success(std::move(value)));
     return true;

@@ -178,7 +178,7 @@ export const chord = (...keys) => [
 
 /**
  * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
- * environment; `home` reuses a folder (for restarts).
+ * environment; `home` reuses a folder (for restarts); `binary` replaces the app's executable.
  */
 export async function launchApp({ env = {}, home = makeHome(), args = [], binary = appBinary } = {}) {
   const port = await freePort();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "request_log/commands.hpp"
 #include "request_log/request_log.hpp"
 #include "response_display/store.hpp"
+#include "support/reply.hpp"
 #include "support/scratch.hpp"
 
 namespace kelu::app {
@@ -39,7 +41,7 @@ Outcome dispatch(std::string_view name, core::Args args) {
   auto seen = std::make_shared<Outcome>();
   seen->handled = invoke_handler(name, std::move(args), [seen](core::Reply r) {
     ++seen->answers;
-    seen->reply = std::move(r);
+    seen->reply = test_support::parsed(std::move(r));
   });
   return *seen;
 }
@@ -60,7 +62,7 @@ Later dispatch_async(std::string_view name, const json& args) {
   Later later;
   later.answer = promise->get_future();
   later.handled = invoke_handler(name, core::Args::from_json(args), [promise](core::Reply r) {
-    promise->set_value({std::move(r), std::this_thread::get_id()});
+    promise->set_value({test_support::parsed(std::move(r)), std::this_thread::get_id()});
   });
   return later;
 }
@@ -318,6 +320,20 @@ TEST_F(Dispatcher, AsynchronousCommandsDecodeInTheirTask) {
 
 // ---- the bodies behind the names --------------------------------------------------------------
 
+TEST_F(Dispatcher, GetRequestLogsWritesEachEntryAsItsLine) {
+  append_log_entries(3);
+  // Newest first, each exactly as its line of the file (member order included), no blanks.
+  std::vector<std::string> lines;
+  std::istringstream file(test_support::read_file(log_).value_or(""));
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines[0].rfind(R"({"timestampUtc":")", 0), 0u) << lines[0];
+  const Outcome logs = dispatch("get_request_logs", json{{"limit", 2}});
+  ASSERT_TRUE(logs.reply && logs.reply->ok);
+  EXPECT_EQ(logs.reply->json_text(), "[" + lines[2] + "," + lines[1] + "]");
+  EXPECT_EQ(dispatch("get_request_logs", json{{"limit", 0}}).reply->json_text(), "[]");
+}
+
 TEST_F(Dispatcher, GetRequestLogsLimit) {
   append_log_entries(150);
   const json by_default = dispatch("get_request_logs", json::object()).reply->value;
@@ -395,8 +411,14 @@ TEST_F(Dispatcher, DisplayStoreCommandsThroughTheirNames) {
   ASSERT_TRUE(
       dispatch("set_response_display_cmd", json{{"key", "tab:2"}, {"entry", {{"cancelled", true}}}})
           .reply->ok);
-  EXPECT_EQ(dispatch("get_response_display_cmd", json{{"key", "tab:1"}}).reply->value, entry);
-  EXPECT_TRUE(dispatch("get_response_display_cmd", json{{"key", "tab:9"}}).reply->value.is_null());
+  // The replies are the records' own texts, members in their order.
+  const std::string entry_text =
+      R"({"response":null,"errorMessage":"boom",)"
+      R"("failedRequest":{"method":"GET","url":"http://127.0.0.1/"},"cancelled":false})";
+  EXPECT_EQ(dispatch("get_response_display_cmd", json{{"key", "tab:1"}}).reply->json_text(),
+            entry_text);
+  EXPECT_EQ(dispatch("get_response_display_cmd", json{{"key", "tab:9"}}).reply->json_text(),
+            "null");
   EXPECT_EQ(dispatch("load_response_display_store_cmd", json::object()).reply->value["order"],
             json({"tab:1", "tab:2"}));
 
@@ -407,13 +429,11 @@ TEST_F(Dispatcher, DisplayStoreCommandsThroughTheirNames) {
 
   EXPECT_TRUE(
       dispatch("clear_response_display_cmd", json{{"key", "tab:2"}}).reply->value.is_null());
-  const json snapshot = dispatch("load_response_display_store_cmd", json::object()).reply->value;
-  EXPECT_EQ(snapshot["order"], json({"tab:1"}));
-  EXPECT_EQ(snapshot["entries"], json({{"tab:1", entry}}));
+  EXPECT_EQ(dispatch("load_response_display_store_cmd", json::object()).reply->json_text(),
+            R"({"order":["tab:1"],"entries":{"tab:1":)" + entry_text + "}}");
 }
 
 TEST_F(Dispatcher, DisplayStoreCommandsBeforeSetupAndWithAPoisonedLock) {
-  const json empty = {{"order", json::array()}, {"entries", json::object()}};
   auto check = [&](const std::string& error) {
     const json key = {{"key", "tab:1"}};
     EXPECT_EQ(dispatch("touch_response_display_cmd", key).reply->error, error);
@@ -423,7 +443,7 @@ TEST_F(Dispatcher, DisplayStoreCommandsBeforeSetupAndWithAPoisonedLock) {
     EXPECT_TRUE(get.reply->value.is_null());
     const Outcome load = dispatch("load_response_display_store_cmd", json::object());
     EXPECT_TRUE(load.reply->ok);
-    EXPECT_EQ(load.reply->value, empty);
+    EXPECT_EQ(load.reply->json_text(), R"({"order":[],"entries":{}})");
     EXPECT_FALSE(std::filesystem::exists(store_));
   };
   core::response_display_store_path().reset_for_test();

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "app/dispatcher.hpp"
 #include "http/peers.hpp"
 #include "http/test_server.hpp"
+#include "support/reply.hpp"
 
 namespace kelu::test {
 namespace {
@@ -12,8 +15,9 @@ namespace {
 std::future<core::Reply> invoke(std::string_view name, nlohmann::json args) {
   auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  bool taken = app::invoke_handler(name, core::Args::from_json(std::move(args)),
-                                   [promise](core::Reply r) { promise->set_value(std::move(r)); });
+  bool taken = app::invoke_handler(
+      name, core::Args::from_json(std::move(args)),
+      [promise](core::Reply r) { promise->set_value(test_support::parsed(std::move(r))); });
   EXPECT_TRUE(taken) << name;
   return future;
 }
@@ -32,10 +36,15 @@ TEST(Dispatcher, SendAndCancelThroughTheCommandTable) {
   EXPECT_EQ(created.value["statusText"], "Created");
   EXPECT_EQ(created.value["body"], "{\"id\":7}");
   EXPECT_EQ(created.value["contentType"], "application/json");
-  for (const char* key :
-       {"body", "contentType", "status", "statusText", "timeMs", "sizeBytes", "headers"}) {
-    EXPECT_TRUE(created.value.contains(key)) << key;
-  }
+  // The reply text keeps the record's member order, headers last.
+  ASSERT_TRUE(created.text);
+  EXPECT_TRUE(std::regex_match(
+      *created.text,
+      std::regex(
+          R"(\{"body":"\{\\"id\\":7\}","contentType":"application/json","status":201,)"
+          R"("statusText":"Created","timeMs":[0-9.e+-]+,"sizeBytes":8,"headers":\{[^{}]*\}\})")))
+      << *created.text;
+  EXPECT_EQ(created.value["headers"]["content-type"], "application/json");
 
   auto args = base_args(server.url("/hang"));
   auto pending = invoke("send_http_request", args);

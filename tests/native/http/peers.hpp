@@ -25,6 +25,7 @@
 #include "core/args.hpp"
 #include "core/reply.hpp"
 #include "http/commands.hpp"
+#include "support/reply.hpp"
 
 namespace kelu::test {
 
@@ -171,8 +172,9 @@ inline const TestCertificates& test_certificates() {
 inline core::Reply send(const nlohmann::json& args) {
   auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  http::send_http_request(core::Args::from_json(args),
-                          [promise](core::Reply r) { promise->set_value(std::move(r)); });
+  http::send_http_request(core::Args::from_json(args), [promise](core::Reply r) {
+    promise->set_value(test_support::parsed(std::move(r)));
+  });
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     return core::Reply::failure("test: no answer within 60 s");
   }
@@ -182,8 +184,9 @@ inline core::Reply send(const nlohmann::json& args) {
 inline std::future<core::Reply> send_async(const nlohmann::json& args) {
   auto promise = std::make_shared<std::promise<core::Reply>>();
   auto future = promise->get_future();
-  http::send_http_request(core::Args::from_json(args),
-                          [promise](core::Reply r) { promise->set_value(std::move(r)); });
+  http::send_http_request(core::Args::from_json(args), [promise](core::Reply r) {
+    promise->set_value(test_support::parsed(std::move(r)));
+  });
   return future;
 }
 

@@ -226,6 +226,26 @@ TEST(SystemProxyReader, RegistryStrings) {
       platform::read_system_proxy_settings()));
 }
 
+TEST(ResponsePayload, IsWrittenInItsMemberOrderWithHeadersLast) {
+  HttpResponsePayload p;
+  p.body = "caf\xC3\xA9 \"q\"\n";
+  p.contentType = "text/plain";
+  p.status = 200;
+  p.statusText = "OK";
+  p.timeMs = 12;
+  p.sizeBytes = 12;
+  p.headers = {{"content-type", "text/plain"}};
+  EXPECT_EQ(
+      http_response_payload_to_json(p),
+      R"({"body":"café \"q\"\n","contentType":"text/plain","status":200,)"
+      R"("statusText":"OK","timeMs":12.0,"sizeBytes":12,"headers":{"content-type":"text/plain"}})");
+  p.headers.clear();
+  p.timeMs = 0.5;
+  EXPECT_EQ(http_response_payload_to_json(p),
+            R"({"body":"café \"q\"\n","contentType":"text/plain","status":200,)"
+            R"("statusText":"OK","timeMs":0.5,"sizeBytes":12,"headers":{}})");
+}
+
 TEST(SendArgs, DecodingErrorsNameTheKey) {
   auto base = nlohmann::json{{"requestId", "r"},           {"method", "GET"},
                              {"url", "http://127.0.0.1/"}, {"headers", nlohmann::json::object()},

@@ -21,6 +21,9 @@ namespace {
 
 using nlohmann::json;
 
+// The reply parsed, for tests that look at single members.
+json logs(std::uint64_t limit) { return json::parse(get_request_logs(limit)); }
+
 class RequestLog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +47,7 @@ class RequestLog : public ::testing::Test {
   }
   std::vector<std::string> urls(std::uint64_t limit) const {
     std::vector<std::string> out;
-    for (const json& e : get_request_logs(limit)) out.push_back(e["url"].get<std::string>());
+    for (const json& e : logs(limit)) out.push_back(e["url"].get<std::string>());
     return out;
   }
   std::string file() const { return test_support::read_file(path_).value_or("<missing>"); }
@@ -69,8 +72,8 @@ TEST_F(RequestLog, NewestFirstWithinTheLimit) {
   for (const char* url : {"A", "B", "C"}) append_request_log(entry(url));
   EXPECT_EQ(urls(2), (std::vector<std::string>{"C", "B"}));
   EXPECT_EQ(urls(100), (std::vector<std::string>{"C", "B", "A"}));
-  EXPECT_TRUE(get_request_logs(0).empty());
-  EXPECT_TRUE(get_request_logs(0).is_array());
+  EXPECT_TRUE(logs(0).empty());
+  EXPECT_TRUE(logs(0).is_array());
 }
 
 TEST_F(RequestLog, NeverMoreThanTwoThousand) {
@@ -82,19 +85,19 @@ TEST_F(RequestLog, NeverMoreThanTwoThousand) {
   }
   std::filesystem::create_directories(path_.parent_path());
   test_support::write_file(path_, text);
-  const json all = get_request_logs(5000);
+  const json all = logs(5000);
   ASSERT_EQ(all.size(), 2000u);
   EXPECT_EQ(all.front()["url"], "2099");
   EXPECT_EQ(all.back()["url"], "100");
-  EXPECT_EQ(get_request_logs(request_log_default_limit).size(), 100u);
-  EXPECT_EQ(get_request_logs(std::numeric_limits<std::uint64_t>::max()).size(), 2000u);
+  EXPECT_EQ(logs(request_log_default_limit).size(), 100u);
+  EXPECT_EQ(logs(std::numeric_limits<std::uint64_t>::max()).size(), 2000u);
 }
 
 TEST_F(RequestLog, ReplyEntriesCarryEveryMember) {
   set_request_log_user_cmd("id-1", std::nullopt);
   append_request_log(build_request_log_entry("post", "u", 0, "", 7.25, 0, false, std::nullopt,
                                              std::string("NetworkError: refused")));
-  const json reply = get_request_logs(1);
+  const json reply = logs(1);
   ASSERT_EQ(reply.size(), 1u);
   const json& e = reply[0];
   EXPECT_EQ(e.size(), 12u);
@@ -109,11 +112,11 @@ TEST_F(RequestLog, ReplyEntriesCarryEveryMember) {
 }
 
 TEST_F(RequestLog, NoFileAndUnsetPath) {
-  EXPECT_EQ(get_request_logs(100), json::array());
+  EXPECT_EQ(logs(100), json::array());
   EXPECT_EQ(clear_request_logs_cmd(), std::nullopt);
   core::request_log_path().reset_for_test();
   append_request_log(entry("x"));
-  EXPECT_EQ(get_request_logs(100), json::array());
+  EXPECT_EQ(logs(100), json::array());
   EXPECT_EQ(clear_request_logs_cmd(), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(path_));
   EXPECT_FALSE(std::filesystem::exists(path_.parent_path()));
@@ -133,7 +136,7 @@ TEST_F(RequestLog, ClearDeletesTheFileAndTheNextAppendStartsAgain) {
   append_request_log(entry("a"));
   EXPECT_EQ(clear_request_logs_cmd(), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(path_));
-  EXPECT_EQ(get_request_logs(100), json::array());
+  EXPECT_EQ(logs(100), json::array());
   append_request_log(entry("b"));
   EXPECT_EQ(urls(100), (std::vector<std::string>{"b"}));
 }
@@ -185,13 +188,13 @@ TEST_F(RequestLog, ConcurrentAppendsNeverInterleave) {
     start = end + 1;
   }
   EXPECT_EQ(lines, static_cast<std::size_t>(threads * per_thread));
-  EXPECT_EQ(get_request_logs(5000).size(), 1600u);
+  EXPECT_EQ(logs(5000).size(), 1600u);
 }
 
 TEST_F(RequestLog, ALogPathThatIsAFolder) {
   std::filesystem::create_directories(path_);
   append_request_log(entry("x"));
-  EXPECT_EQ(get_request_logs(100), json::array());
+  EXPECT_EQ(logs(100), json::array());
   EXPECT_EQ(clear_request_logs_cmd(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(path_));  // never removed as a folder
 }
@@ -200,7 +203,7 @@ TEST_F(RequestLog, ALogPathUnderARegularFile) {
   std::filesystem::create_directories(path_.parent_path().parent_path());
   test_support::write_file(path_.parent_path(), "not a folder");
   append_request_log(entry("x"));
-  EXPECT_EQ(get_request_logs(100), json::array());
+  EXPECT_EQ(logs(100), json::array());
   EXPECT_EQ(clear_request_logs_cmd(), std::nullopt);
   EXPECT_EQ(test_support::read_file(path_.parent_path()), "not a folder");
 }
@@ -258,7 +261,7 @@ TEST_F(RequestLog, TheUserGoesIntoEntriesBuiltAfterItWasSet) {
 
   set_request_log_user_cmd(std::nullopt, std::nullopt);
   append_request_log(entry("u"));
-  const json reply = get_request_logs(1);
+  const json reply = logs(1);
   EXPECT_TRUE(reply[0]["userId"].is_null());
   EXPECT_TRUE(reply[0]["userLabel"].is_null());
 }

@@ -209,17 +209,5 @@ TEST(DisplayEntryValueDecoder, DecodesMembers) {
   EXPECT_EQ(decode("{}").error(), "missing field `cancelled`");
 }
 
-TEST(DisplayRecordsValues, RepliesCarryAllMembers) {
-  ResponseDisplayEntry entry;
-  entry.errorMessage = "x";
-  const nlohmann::json value = response_display_entry_to_value(entry);
-  EXPECT_EQ(value, nlohmann::json::parse(entry_text(entry)));
-  DisplayStoreSnapshot snapshot;
-  snapshot.order = {"k", "k"};
-  snapshot.entries["k"] = entry;
-  EXPECT_EQ(display_store_snapshot_to_value(snapshot),
-            nlohmann::json::parse(display_store_snapshot_to_json(snapshot)));
-}
-
 }  // namespace
 }  // namespace kelu::response_display

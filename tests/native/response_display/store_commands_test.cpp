@@ -20,6 +20,10 @@ namespace {
 using nlohmann::json;
 using std::chrono::hours;
 
+// The replies parsed, for tests that look at single members.
+json get_value(const std::string& key) { return json::parse(get_response_display_cmd(key)); }
+json load_value() { return json::parse(load_response_display_store_cmd()); }
+
 // 2026-12-14T12:00:00Z
 const std::chrono::system_clock::time_point day_one{std::chrono::seconds(1797249600)};
 
@@ -73,7 +77,7 @@ class DisplayStoreCommands : public ::testing::Test {
     EXPECT_TRUE(store) << text.value_or("");
     return store.value_or(DisplayStore{});
   }
-  json order() const { return load_response_display_store_cmd()["order"]; }
+  json order() const { return load_value()["order"]; }
 
   test_support::TempDir dir_;
   std::filesystem::path path_;
@@ -89,8 +93,8 @@ TEST_F(DisplayStoreCommands, PathUnsetAnswersWithoutTouchingAnything) {
   EXPECT_EQ(reply.error, "Response display store path not initialized");
   EXPECT_EQ(touch_response_display_cmd("k"), "Response display store path not initialized");
   EXPECT_EQ(clear_response_display_cmd("k"), "Response display store path not initialized");
-  EXPECT_TRUE(get_response_display_cmd("k").is_null());
-  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_TRUE(get_value("k").is_null());
+  EXPECT_EQ(load_value(), empty_snapshot);
 }
 
 TEST_F(DisplayStoreCommands, PoisonedLockAnswersWithoutTouchingTheFile) {
@@ -103,8 +107,8 @@ TEST_F(DisplayStoreCommands, PoisonedLockAnswersWithoutTouchingTheFile) {
   EXPECT_EQ(reply.error, "Response display store lock poisoned");
   EXPECT_EQ(touch_response_display_cmd("k"), "Response display store lock poisoned");
   EXPECT_EQ(clear_response_display_cmd("k"), "Response display store lock poisoned");
-  EXPECT_TRUE(get_response_display_cmd("k").is_null());
-  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_TRUE(get_value("k").is_null());
+  EXPECT_EQ(load_value(), empty_snapshot);
   EXPECT_EQ(test_support::read_file(path_), before);
   EXPECT_TRUE(test_support::is_aged(path_));
 }
@@ -121,8 +125,8 @@ TEST_F(DisplayStoreCommands, AFailureWhileHoldingTheLockPoisonsItForGood) {
   EXPECT_EQ(clear_response_display_cmd("k"), "Response display store lock poisoned");
   EXPECT_EQ(set_response_display_cmd(set_args("k", error_entry("y"))).error,
             "Response display store lock poisoned");
-  EXPECT_TRUE(get_response_display_cmd("k").is_null());
-  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_TRUE(get_value("k").is_null());
+  EXPECT_EQ(load_value(), empty_snapshot);
   EXPECT_EQ(test_support::read_file(path_), before);
 }
 
@@ -167,21 +171,20 @@ TEST_F(DisplayStoreCommands, SetWritesTheFileInItsFormat) {
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, R"({"day":"2026-12-14","order":["tab:1"],"entries":{"tab:1":{"response":null,)"
                    R"("errorMessage":"boom","failedRequest":null,"cancelled":false}}})");
-  EXPECT_EQ(
-      get_response_display_cmd("tab:1"),
-      json::parse(
-          R"({"response":null,"errorMessage":"boom","failedRequest":null,"cancelled":false})"));
+  // The replies are the same writers' texts.
+  EXPECT_EQ(get_response_display_cmd("tab:1"),
+            R"({"response":null,"errorMessage":"boom","failedRequest":null,"cancelled":false})");
   EXPECT_EQ(load_response_display_store_cmd(),
-            json::parse(R"({"order":["tab:1"],"entries":{"tab:1":{"response":null,)"
-                        R"("errorMessage":"boom","failedRequest":null,"cancelled":false}}})"));
+            R"({"order":["tab:1"],"entries":{"tab:1":{"response":null,)"
+            R"("errorMessage":"boom","failedRequest":null,"cancelled":false}}})");
 }
 
 TEST_F(DisplayStoreCommands, WhichEntriesAreKept) {
   set("error", error_entry("x"));
   set("cancelled", {{"cancelled", true}});
   set("response", response_entry("hi"));
-  EXPECT_EQ(get_response_display_cmd("cancelled")["cancelled"], true);
-  EXPECT_EQ(get_response_display_cmd("response")["response"]["body"], "hi");
+  EXPECT_EQ(get_value("cancelled")["cancelled"], true);
+  EXPECT_EQ(get_value("response")["response"]["body"], "hi");
   EXPECT_EQ(order(), json({"error", "cancelled", "response"}));
 
   // A failed request alone is not worth keeping: the key goes, and the file is written.
@@ -189,7 +192,7 @@ TEST_F(DisplayStoreCommands, WhichEntriesAreKept) {
   set("error",
       {{"failedRequest", {{"method", "GET"}, {"url", "http://x/"}}}, {"cancelled", false}});
   EXPECT_FALSE(test_support::is_aged(path_));
-  EXPECT_TRUE(get_response_display_cmd("error").is_null());
+  EXPECT_TRUE(get_value("error").is_null());
   EXPECT_EQ(order(), json({"cancelled", "response"}));
 
   // An empty entry for a key that was never there still writes the file.
@@ -202,7 +205,7 @@ TEST_F(DisplayStoreCommands, WhichEntriesAreKept) {
 TEST_F(DisplayStoreCommands, SetReplacesTheEntryWhole) {
   set("k", {{"errorMessage", "e"}, {"failedRequest", {"GET", "u"}}, {"cancelled", false}});
   set("k", {{"cancelled", true}});
-  EXPECT_EQ(get_response_display_cmd("k"),
+  EXPECT_EQ(get_value("k"),
             json::parse(
                 R"({"response":null,"errorMessage":null,"failedRequest":null,"cancelled":true})"));
 }
@@ -230,12 +233,12 @@ TEST_F(DisplayStoreCommands, LongBodiesAreCutOnCharacterBoundaries) {
   };
   for (const Case& c : cases) {
     set("k", response_entry(c.body));
-    const std::string stored = get_response_display_cmd("k")["response"]["body"].get<std::string>();
+    const std::string stored = get_value("k")["response"]["body"].get<std::string>();
     EXPECT_EQ(stored.size(), c.stored.size());
     EXPECT_TRUE(stored == c.stored);
     EXPECT_TRUE(core::is_valid_utf8(stored));
     // sizeBytes is what the sender counted, never recomputed.
-    EXPECT_EQ(get_response_display_cmd("k")["response"]["sizeBytes"], c.body.size());
+    EXPECT_EQ(get_value("k")["response"]["sizeBytes"], c.body.size());
   }
   set("k", response_entry(std::string(48001, 'a')));
   EXPECT_EQ(on_disk().entries.at("k").response->body.size(), 48028u);
@@ -285,7 +288,7 @@ TEST_F(DisplayStoreCommands, ClearOfAMissingKeyRewritesTheFile) {
   EXPECT_EQ(clear_response_display_cmd("missing"), std::nullopt);
   EXPECT_FALSE(test_support::is_aged(path_));
   EXPECT_EQ(clear_response_display_cmd("a"), std::nullopt);
-  EXPECT_TRUE(get_response_display_cmd("a").is_null());
+  EXPECT_TRUE(get_value("a").is_null());
   EXPECT_EQ(order(), json::array());
 }
 
@@ -293,8 +296,8 @@ TEST_F(DisplayStoreCommands, AnotherDaysFileReadsAsAFreshStoreAndStaysUntilTheNe
   set("k", error_entry("yesterday"));
   const std::optional<std::string> yesterday = test_support::read_file(path_);
   now_ = day_one + hours(24);
-  EXPECT_TRUE(get_response_display_cmd("k").is_null());
-  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_TRUE(get_value("k").is_null());
+  EXPECT_EQ(load_value(), empty_snapshot);
   EXPECT_EQ(touch_response_display_cmd("k"), std::nullopt);
   EXPECT_EQ(test_support::read_file(path_), yesterday);
 
@@ -307,13 +310,13 @@ TEST_F(DisplayStoreCommands, DamagedFilesReadAsFresh) {
       R"({"day":"2026-12-14","order":["k"],"entries":{"k":[null,"e",null,false]}})";
   std::filesystem::create_directories(path_.parent_path());
   test_support::write_file(path_, good + " \r\n");
-  EXPECT_EQ(get_response_display_cmd("k")["errorMessage"], "e");
+  EXPECT_EQ(get_value("k")["errorMessage"], "e");
   for (const std::string& bad :
        {"\xEF\xBB\xBF" + good, good + "x", good.substr(0, good.size() - 1),
         std::string("{\"day\":\"2026-12-14\xFF\",\"order\":[],\"entries\":{}}"), std::string()}) {
     test_support::write_file(path_, bad);
-    EXPECT_TRUE(get_response_display_cmd("k").is_null()) << bad;
-    EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+    EXPECT_TRUE(get_value("k").is_null()) << bad;
+    EXPECT_EQ(load_value(), empty_snapshot);
     EXPECT_EQ(test_support::read_file(path_), bad);  // loading never writes
   }
 }
@@ -324,8 +327,8 @@ TEST_F(DisplayStoreCommands, InconsistentFilesAreServedAsTheyAre) {
                            R"({"day":"2026-12-14","order":["dup","ghost","dup"],"entries":{)"
                            R"("dup":[null,"d",null,false],"orphan":[null,"o",null,false]}})");
   EXPECT_EQ(order(), json({"dup", "ghost", "dup"}));
-  EXPECT_EQ(get_response_display_cmd("orphan")["errorMessage"], "o");
-  EXPECT_TRUE(get_response_display_cmd("ghost").is_null());
+  EXPECT_EQ(get_value("orphan")["errorMessage"], "o");
+  EXPECT_TRUE(get_value("ghost").is_null());
 
   test_support::age_file(path_);
   EXPECT_EQ(touch_response_display_cmd("ghost"), std::nullopt);  // no entry: nothing happens
@@ -354,10 +357,10 @@ TEST_F(DisplayStoreCommands, KeysAreComparedExactly) {
   set("tab:a", error_entry("lower"));
   set("tab:a ", error_entry("space"));
   set("", error_entry("empty"));
-  EXPECT_EQ(get_response_display_cmd("tab:A")["errorMessage"], "upper");
-  EXPECT_EQ(get_response_display_cmd("tab:a")["errorMessage"], "lower");
-  EXPECT_EQ(get_response_display_cmd("tab:a ")["errorMessage"], "space");
-  EXPECT_EQ(get_response_display_cmd("")["errorMessage"], "empty");
+  EXPECT_EQ(get_value("tab:A")["errorMessage"], "upper");
+  EXPECT_EQ(get_value("tab:a")["errorMessage"], "lower");
+  EXPECT_EQ(get_value("tab:a ")["errorMessage"], "space");
+  EXPECT_EQ(get_value("")["errorMessage"], "empty");
   EXPECT_EQ(order().size(), 4u);
 }
 
@@ -366,8 +369,8 @@ TEST_F(DisplayStoreCommands, AStorePathThatIsAFolder) {
   set("k", error_entry("x"));
   EXPECT_EQ(clear_response_display_cmd("k"), std::nullopt);
   EXPECT_EQ(touch_response_display_cmd("k"), std::nullopt);
-  EXPECT_TRUE(get_response_display_cmd("k").is_null());
-  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_TRUE(get_value("k").is_null());
+  EXPECT_EQ(load_value(), empty_snapshot);
   EXPECT_TRUE(std::filesystem::is_directory(path_));
 }
 
@@ -375,8 +378,8 @@ TEST_F(DisplayStoreCommands, AStorePathUnderARegularFile) {
   test_support::write_file(dir_.path() / "data", "a file");
   set("k", error_entry("x"));
   EXPECT_EQ(clear_response_display_cmd("k"), std::nullopt);
-  EXPECT_TRUE(get_response_display_cmd("k").is_null());
-  EXPECT_EQ(load_response_display_store_cmd(), empty_snapshot);
+  EXPECT_TRUE(get_value("k").is_null());
+  EXPECT_EQ(load_value(), empty_snapshot);
   EXPECT_EQ(test_support::read_file(dir_.path() / "data"), "a file");
 }
 
@@ -389,7 +392,7 @@ TEST_F(DisplayStoreCommands, ABodyWithALoneSurrogateIsStoredWithTheCharacterRepl
   const json args = json::parse(core::replace_lone_surrogate_escapes(message));
   const core::Reply reply = set_response_display_cmd(core::Args::from_json(args));
   ASSERT_TRUE(reply.ok) << reply.error;
-  EXPECT_EQ(get_response_display_cmd("k")["response"]["body"],
+  EXPECT_EQ(get_value("k")["response"]["body"],
             "a\xEF\xBF\xBD"
             "b");
 

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context_fixture.hpp"
@@ -127,7 +129,7 @@ TEST_F(BridgeCalls, AllowedCommandsAnswer) {
   // The program's own commands need no grant.
   const core::Reply logs = call("get_request_logs", json::object());
   EXPECT_TRUE(logs.ok) << logs.error;
-  EXPECT_EQ(logs.value, json::array());
+  EXPECT_EQ(logs.json_text(), "[]");
   // Allowed but not part of this shell: a clear text that names the command.
   for (const std::string cmd : {"plugin:tray|new", "plugin:menu|popup", "plugin:updater|install"}) {
     const core::Reply r = call(cmd, json::object());
@@ -210,8 +212,15 @@ TEST_F(BridgeCalls, TheOpenerRefusesOtherSchemesAndOutsidePaths) {
   }
   const fs::path outside = dir_ / "outside" / "tool.sh";
   kelu::test_support::write_file(outside, "#!/bin/sh\n");
-  for (const std::string cmd : {"plugin:opener|open_path", "plugin:opener|reveal_item_in_dir"}) {
-    const core::Reply r = call(cmd, {{"path", outside.string()}});
+  const std::vector<std::pair<std::string, json>> calls = {
+      {"plugin:opener|open_path", {{"path", outside.string()}}},
+      {"plugin:opener|reveal_item_in_dir", {{"paths", {outside.string()}}}},
+      // One path outside the scope refuses the whole list.
+      {"plugin:opener|reveal_item_in_dir",
+       {{"paths", {(dir_ / "home").string(), outside.string()}}}},
+  };
+  for (const auto& [cmd, args] : calls) {
+    const core::Reply r = call(cmd, args);
     EXPECT_FALSE(r.ok) << cmd;
     EXPECT_EQ(r.error, "Not allowed to open path " + outside.string());
   }
@@ -219,6 +228,86 @@ TEST_F(BridgeCalls, TheOpenerRefusesOtherSchemesAndOutsidePaths) {
   const core::Reply shell = call("plugin:shell|open", {{"path", "file:///etc/passwd"}});
   EXPECT_FALSE(shell.ok);
   EXPECT_EQ(shell.error, "Scoped shell IO error: the address is not allowed: file:///etc/passwd");
+}
+
+// Every plug-in command the interface calls, with the arguments as the page sends them: none
+// is refused by the list, none fails on its argument names, and those that answer at once
+// answer what the page expects.
+TEST_F(BridgeCalls, PluginCommandsTakeTheArgumentsThePageSends) {
+  // The system handler records what it is given; without a session bus the reveal falls back
+  // to opening the folder through it.
+  const fs::path bin = dir_ / "bin";
+  const fs::path opened = dir_ / "opened.log";
+  kelu::test_support::write_file(bin / "xdg-open",
+                                 "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  EnvVar path("PATH", bin.string() + ":/usr/bin:/bin");
+  EnvVar bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir_ / "no-bus").string());
+  const fs::path saved = dir_ / "home" / "export.json";
+  kelu::test_support::write_file(saved, "{}");
+
+  struct Row {
+    std::string cmd;
+    json args;
+    std::optional<json> value;   // the answer; nullopt: any answer that is not an argument error
+    bool answers_later = false;  // the dialog answers when the user closes it
+  };
+  const std::vector<Row> rows = {
+      {"plugin:app|version", json::object(), json("1.0.7")},
+      {"plugin:updater|check", json::object(), std::nullopt},
+      {"plugin:updater|download_and_install",
+       {{"onEvent", {{"__channel", 1}}}, {"rid", 1}},
+       std::nullopt},
+      {"plugin:path|resolve_directory", {{"directory", 7}}, json((dir_ / "downloads").string())},
+      {"plugin:path|join",
+       {{"paths", {(dir_ / "downloads").string(), "kelu-1.0.8.exe"}}},
+       json((dir_ / "downloads" / "kelu-1.0.8.exe").string())},
+      {"plugin:path|dirname", {{"path", saved.string()}}, json((dir_ / "home").string())},
+      {"plugin:dialog|save",
+       {{"options",
+         {{"defaultPath", "export.json"},
+          {"filters", {{{"name", "JSON"}, {"extensions", {"json"}}}}}}}},
+       std::nullopt,
+       true},
+      {"plugin:fs|write_text_file", {{"path", saved.string()}, {"contents", "[1]"}}, json(nullptr)},
+      {"plugin:fs|read_text_file", {{"path", saved.string()}}, json("[1]")},
+      {"plugin:opener|reveal_item_in_dir", {{"paths", {saved.string()}}}, json(nullptr)},
+      {"plugin:opener|open_path", {{"path", (dir_ / "home").string()}}, json(nullptr)},
+      {"plugin:event|listen",
+       {{"event", "kelu://close-requested"}, {"target", {{"kind", "Any"}}}, {"handler", 3}},
+       std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.cmd);
+    EXPECT_TRUE(host_->capabilities().allows(row.cmd, "main", true));
+    int answers = 0;
+    core::Reply reply = core::Reply::failure("no answer");
+    bridge_->route(row.cmd, core::Args::from_json(row.args), true, [&](core::Reply r) {
+      ++answers;
+      reply = std::move(r);
+    });
+    if (row.answers_later) {
+      EXPECT_EQ(answers, 0) << reply.error;
+      continue;
+    }
+    ASSERT_EQ(answers, 1);
+    EXPECT_EQ(reply.error.find("invalid args"), std::string::npos) << reply.error;
+    EXPECT_EQ(reply.error.find("not implemented"), std::string::npos) << reply.error;
+    if (row.value) {
+      EXPECT_TRUE(reply.ok) << reply.error;
+      EXPECT_EQ(reply.value, *row.value);
+    }
+  }
+  // process|restart would start this test binary again: only its grant is checked.
+  EXPECT_TRUE(host_->capabilities().allows("plugin:process|restart", "main", true));
+
+  // The reveal opened the saved file's folder, the open the home folder.
+  for (int i = 0; i < 100 && kelu::test_support::read_file(opened).value_or("").size() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string home_uri = "file://" + (dir_ / "home").string();
+  EXPECT_EQ(kelu::test_support::read_file(opened), home_uri + "\n" + home_uri + "\n");
 }
 
 }  // namespace

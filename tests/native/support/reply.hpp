@@ -1,0 +1,16 @@
+#pragma once
+// Replies written as text also get their parsed value, for tests that look at single members;
+// the text itself stays for the tests that compare it.
+
+#include <nlohmann/json.hpp>
+
+#include "core/reply.hpp"
+
+namespace kelu::test_support {
+
+inline core::Reply parsed(core::Reply r) {
+  if (r.ok && r.text) r.value = nlohmann::json::parse(*r.text);
+  return r;
+}
+
+}  // namespace kelu::test_support
