@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -251,10 +256,11 @@ TEST_F(BridgeCalls, PluginCommandsTakeTheArgumentsThePageSends) {
     json args;
     std::optional<json> value;   // the answer; nullopt: any answer that is not an argument error
     bool answers_later = false;  // the dialog answers when the user closes it
+    bool answers_async = false;  // answered from another thread (the update check fetches)
   };
   const std::vector<Row> rows = {
       {"plugin:app|version", json::object(), json("1.0.7")},
-      {"plugin:updater|check", json::object(), std::nullopt},
+      {"plugin:updater|check", json::object(), std::nullopt, false, true},
       {"plugin:updater|download_and_install",
        {{"onEvent", {{"__channel", 1}}}, {"rid", 1}},
        std::nullopt},
@@ -280,6 +286,19 @@ TEST_F(BridgeCalls, PluginCommandsTakeTheArgumentsThePageSends) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.cmd);
     EXPECT_TRUE(host_->capabilities().allows(row.cmd, "main", true));
+    if (row.answers_async) {
+      auto answer = std::make_shared<std::promise<core::Reply>>();
+      auto once = std::make_shared<std::once_flag>();
+      bridge_->route(row.cmd, core::Args::from_json(row.args), true, [answer, once](core::Reply r) {
+        std::call_once(*once, [&] { answer->set_value(std::move(r)); });
+      });
+      auto done = answer->get_future();
+      ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+      const core::Reply r = done.get();
+      EXPECT_EQ(r.error.find("invalid args"), std::string::npos) << r.error;
+      EXPECT_EQ(r.error.find("not implemented"), std::string::npos) << r.error;
+      continue;
+    }
     int answers = 0;
     core::Reply reply = core::Reply::failure("no answer");
     bridge_->route(row.cmd, core::Args::from_json(row.args), true, [&](core::Reply r) {
