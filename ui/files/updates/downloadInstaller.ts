@@ -4,8 +4,8 @@ import { installerFileName } from './releases';
 export type DownloadProgress = { loaded: number; total: number; percent: number };
 export type ProgressCallback = (progress: DownloadProgress) => void;
 
-// Our shell names its folders ("Download") instead of numbering them.
-const downloadsDirectory = 'Download';
+// The shell's folder number of the user's Downloads folder.
+const downloadsDirectory = 7;
 
 function failureText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
