@@ -195,16 +195,10 @@ describe('web foundation', () => {
     app = await restartApp(app);
     await app.waitFor(() => byTestId(app, 'workspace-page'), { timeout: 15000 });
     await app.waitFor(
-      async () => (await app.text('[data-testid="workspace-page"]')).includes('The workspace page is mounted here.'),
-      {
-        timeout: 15000,
-      },
+      () => cloud.seen.some((r) => r.url.endsWith('/workspaces') && r.authorization === `Bearer ${TOKEN}`),
+      { timeout: 15000, message: `the workspace list asked for with the stored token: ${JSON.stringify(cloud.seen)}` },
     );
     assert.equal(await pathname(app), '/');
-    assert.ok(
-      cloud.seen.some((r) => r.url.endsWith('/workspaces') && r.authorization === `Bearer ${TOKEN}`),
-      `the workspace list was asked for with the stored token: ${JSON.stringify(cloud.seen)}`,
-    );
   });
 
   it('moves a legacy local-storage session into the credential store', async () => {

@@ -249,8 +249,12 @@ describe('send and response', () => {
       timeout: 20000,
       message: 'the tabs after restart',
     });
-    await app.waitFor(() => metaText(app), { timeout: 15000, message: 'the restored response' });
-    assert.equal(await metaText(app), before);
+    // The tab may come back before or after its restored response; choose it, then compare.
+    await selectTab(app, 'Echo v2!');
+    await app.waitFor(async () => (await metaText(app)) === before, {
+      timeout: 15000,
+      message: `the restored response ${before}`,
+    });
     await selectTab(app, 'Slow');
     await app.waitFor(() => present(app, '[data-testid="response-cancelled"]'), { message: 'the restored cancel' });
   });

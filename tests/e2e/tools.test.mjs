@@ -105,8 +105,22 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
         folderId: folder.id,
         payload: request(`r${i + 1}`, echo.url + path),
       });
-      ids.push(made.id);
+      ids.push(made?.id);
     }
+    // A new project reaches the cached tree with a reload (live sync would bring it otherwise).
+    await app.exec('location.reload()');
+    const tree = await app.waitFor(
+      async () => {
+        const t = await app.exec('return window.__keluCloud?.data(arguments[0]) ?? null', ['workspace', wid]);
+        return t?.projects?.some((p) => p.name === 'Tools') ? t : null;
+      },
+      { timeout: 20000, message: 'the new project in the tree' },
+    );
+    const tools = tree.projects.find((p) => p.name === 'Tools');
+    assert.ok(tools, `the project in ${JSON.stringify(tree.projects.map((p) => p.name))}`);
+    projectId = tools.id;
+    ids.splice(0, ids.length, ...tools.folders[0].requests.map((r) => r.id));
+    assert.equal(ids.length, 5);
     await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${ids[0]}"]`), {
       timeout: 15000,
       message: 'the new requests in the tree',

@@ -180,7 +180,9 @@ export const chord = (...keys) => [
  * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
  * environment; `home` reuses a folder (for restarts); `binary` replaces the app's executable.
  */
-export async function launchApp({ env = {}, home = makeHome(), args = [], binary = appBinary } = {}) {
+export async function launchApp({ env = {}, home, args = [], binary = appBinary } = {}) {
+  const fresh = home === undefined;
+  home ??= makeHome();
   const port = await freePort();
   const fullEnv = {
     ...process.env,
@@ -238,6 +240,25 @@ export async function launchApp({ env = {}, home = makeHome(), args = [], binary
     message: 'the page and its bridge',
     timeout: 60000,
   });
+  // The keyring outlives one test file: a fresh start begins without an earlier file's secrets.
+  if (fresh) {
+    let had = false;
+    for (const name of ['memberSession', 'customProxyPassword']) {
+      const stored = await app.invoke('read_credential_cmd', { name });
+      if (stored.ok && stored.value) {
+        had = true;
+        await app.invoke('delete_credential_cmd', { name });
+      }
+    }
+    if (had) {
+      await app.exec('location.reload()');
+      await sleep(300);
+      await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {
+        message: 'the page after dropping the earlier secrets',
+        timeout: 60000,
+      });
+    }
+  }
   return app;
 }
 
