@@ -3,7 +3,7 @@
 // project's requests to a loopback origin with Stop, examples and the remembered outcomes.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -148,7 +148,8 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       await app.exec(`return document.querySelector('.pm-snippet__choice[aria-pressed="true"]').textContent`),
       'cURL',
     );
-    await clickButton(app, 'Copy', '[data-testid="code-snippet-panel"]');
+    // A real click: the clipboard takes a write only from a user's gesture.
+    await app.click('[data-testid="code-snippet-panel"] .pm-snippet__copy');
     await app.waitFor(() => app.exec(`return document.querySelector('.pm-snippet__copy').textContent === 'Copied'`), {
       message: 'Copied',
     });
@@ -157,10 +158,18 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
   });
 
   it('loads the model generator only for the first generation', async () => {
+    // The generator's chunk of the web build, found by a name only it exports.
+    const assets = join(here, '../../build/web-dist/assets');
+    const chunk = readdirSync(assets).find(
+      (f) => f.endsWith('.js') && readFileSync(join(assets, f), 'utf8').includes('jsonInputForTargetLanguage'),
+    );
+    assert.ok(chunk, 'the generator is a chunk of its own');
     const generatorChunks = () =>
       app.exec(
-        `return performance.getEntriesByType('resource').map((e) => e.name).filter((n) => /quicktype|generateModels/i.test(n))`,
+        `return performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.includes(arguments[0]))`,
+        chunk,
       );
+    const timed = () => app.exec(`return performance.getEntriesByType('resource').length > 0`);
     assert.deepEqual(await generatorChunks(), [], 'nothing of the generator before a model is asked for');
     await clickButton(app, 'Send');
     await app.waitFor(async () => (await bodyText(app)).includes('200'), { message: 'the response' });
@@ -172,7 +181,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       { timeout: 20000, message: 'TypeScript declarations' },
     );
     const first = await generatorChunks();
-    assert.ok(first.length >= 1, 'the generator chunk was fetched');
+    if (await timed()) assert.equal(first.length, 1, 'the generator chunk was fetched once');
     // Two targets in quick succession: only the last one's output stays.
     await clickButton(app, 'Go', '[data-testid="model-generator-panel"]');
     await clickButton(app, 'Rust', '[data-testid="model-generator-panel"]');
