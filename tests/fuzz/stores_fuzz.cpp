@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_text.hpp"
 #include "request_log/log_format.hpp"
-#include "response_display/json_text.hpp"
 #include "response_display/records.hpp"
 
 namespace {
@@ -24,7 +24,7 @@ void display_store(std::string_view text) {
   const std::optional<DisplayStore> store = parse_display_store(text);
   if (!store) return;
   const std::string written = display_store_to_json(*store);
-  check(is_valid_utf8(written));
+  check(kelu::core::is_valid_utf8(written));
   const std::optional<DisplayStore> again = parse_display_store(written);
   check(again.has_value() && *again == *store);
 }
@@ -43,7 +43,7 @@ void request_log(std::string_view text) {
 void entry_value(std::string_view text) {
   using namespace kelu::response_display;
   const nlohmann::json value =
-      nlohmann::json::parse(replace_lone_surrogate_escapes(text), nullptr, false);
+      nlohmann::json::parse(kelu::core::replace_lone_surrogate_escapes(text), nullptr, false);
   if (value.is_discarded()) return;
   DecodeResult<ResponseDisplayEntry> entry = response_display_entry_from_json(value);
   if (!entry) return;
@@ -62,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display_store(text);
   request_log(text);
   entry_value(text);
-  check(kelu::response_display::is_valid_utf8(kelu::response_display::to_valid_utf8(text)));
+  check(kelu::core::is_valid_utf8(kelu::core::to_valid_utf8(text)));
   return 0;
 }
