@@ -244,7 +244,7 @@ ${authButton}
 ${hero}
 <div class="sw-sub-title">Gateway Infrastructure Deployments</div>
 <div id="land-config-grid" class="config-grid"></div>
-<div class="kelu-powered">System environment rendered securely via <span>kelu</span> core dynamic specification engine</div>
+<div class="kelu-powered">System environment rendered securely via <span>kelu</span> core dynamic documentation engine</div>
 </div>
 <div id="view-reference" class="reference-view">
 <div class="info-block"><h2 id="doc-main-title" class="info-title">API Reference Suite</h2><p id="doc-main-desc" class="info-desc">Specifications model blueprint schema explorer logs.</p></div>

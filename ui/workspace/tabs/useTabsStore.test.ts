@@ -9,16 +9,16 @@ function req(name = 'Req', url = 'https://api.test/x'): RequestModel {
   return { ...createBlankRequest(name), id: `srv:${name}`, url };
 }
 
-// Compact tab specs: "r1" request tab of request 1, "e5/1" example 5 of request 1, "d" draft;
-// a trailing "h" hides it. The spec text is also the tab id.
-function tab(spec: string): EditorTab {
-  const hidden = spec.endsWith('h');
-  const body = hidden ? spec.slice(0, -1) : spec;
+// Compact tab codes: "r1" request tab of request 1, "e5/1" example 5 of request 1, "d" draft;
+// a trailing "h" hides it. The code is also the tab id.
+function tab(code: string): EditorTab {
+  const hidden = code.endsWith('h');
+  const body = hidden ? code.slice(0, -1) : code;
   const base: EditorTab = {
-    id: spec,
-    title: spec,
+    id: code,
+    title: code,
     isDirty: false,
-    request: req(spec),
+    request: req(code),
     ...(hidden && { isHidden: true }),
   };
   if (body.startsWith('r')) return { ...base, requestId: Number(body.slice(1)) };
