@@ -1,9 +1,15 @@
+import { lazy, Suspense } from 'react';
 import { Route, Routes } from 'react-router';
 import { SignInPage } from '../../cloud/session/SignInPage';
-import { ExportDocsPage } from '../../files/docs/ExportDocsPage';
 import { AppCloseGuard } from '../close/AppCloseGuard';
 import { ReferralPage } from '../onboarding/ReferralPage';
 import { HomeRoute } from './HomeRoute';
+
+// The documentation wizard carries the page builder and its script: loaded when it is opened,
+// not with the first page.
+const ExportDocsPage = lazy(() =>
+  import('../../files/docs/ExportDocsPage').then((m) => ({ default: m.ExportDocsPage })),
+);
 
 /** The four pages; any other path renders nothing but the close guard. */
 export function AppRoutes() {
@@ -13,7 +19,14 @@ export function AppRoutes() {
         <Route path="/" element={<HomeRoute />} />
         <Route path="/login" element={<SignInPage />} />
         <Route path="/referral" element={<ReferralPage />} />
-        <Route path="/export-docs" element={<ExportDocsPage />} />
+        <Route
+          path="/export-docs"
+          element={
+            <Suspense fallback={null}>
+              <ExportDocsPage />
+            </Suspense>
+          }
+        />
         <Route path="*" element={null} />
       </Routes>
       <AppCloseGuard />

@@ -2,6 +2,7 @@
 // machine, and the open/closed state of the Environments tab with its unsaved-changes rule.
 
 import { useCallback, useMemo, useRef, useState, type MutableRefObject } from 'react';
+import { idsEqual } from '../model/ids';
 import type { EnvironmentVariable, Project, Workspace } from '../model/types';
 import {
   activeVariables,
@@ -22,9 +23,6 @@ export interface ProjectEnvironmentsInput {
 
 type SaveAction = () => Promise<boolean>;
 type DiscardAction = () => void;
-
-const sameNumber = (a: unknown, b: unknown) =>
-  a !== null && b !== null && a !== '' && b !== '' && Number(a) === Number(b);
 
 /** The stored variables as the editor rebuilds its rows from them: sorted by id, compact. */
 export function environmentsPayloadOf(variables: readonly EnvironmentVariable[]): string {
@@ -52,7 +50,7 @@ export function useProjectEnvironments({
 
   const currentProjectForEnvironments: Project | null = useMemo(() => {
     if (!workspace || currentProjectIdForEnvironments === null) return null;
-    return workspace.projects?.find((p) => sameNumber(p.id, currentProjectIdForEnvironments)) ?? null;
+    return workspace.projects?.find((p) => idsEqual(p.id, currentProjectIdForEnvironments)) ?? null;
   }, [workspace, currentProjectIdForEnvironments]);
 
   const allCurrentProjectEnvironments = useMemo(

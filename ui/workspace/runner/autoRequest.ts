@@ -3,6 +3,7 @@
 
 import {
   apiKeyHeaderName,
+  idsEqual,
   buildRequestUrl,
   encodeRequestBody,
   exampleToServerPayload,
@@ -46,13 +47,12 @@ export interface AutoRunHistoryRow {
 }
 
 const num = (v: unknown) => Number(v);
-const sameId = (a: unknown, b: unknown) => a !== '' && b !== '' && a !== null && b !== null && num(a) === num(b);
 
 export function collectProjectRequests(
   workspace: Pick<Workspace, 'projects'> | null | undefined,
   projectId: unknown,
 ): AutoRunTarget[] {
-  const project = workspace?.projects?.find((p) => sameId(p.id, projectId));
+  const project = workspace?.projects?.find((p) => idsEqual(p.id, projectId));
   if (!project) return [];
   const out: AutoRunTarget[] = [];
   const walk = (folders: typeof project.folders) => {
@@ -107,7 +107,7 @@ export function writeAutoRunHistory(workspaceId: unknown, projectId: unknown, ro
 
 export function applyAutoRunHistory(history: readonly AutoRunHistoryRow[], rows: readonly AutoRunRow[]): AutoRunRow[] {
   return rows.map((row) => {
-    const saved = history.find((h) => h && sameId(h.requestId, row.target.requestId));
+    const saved = history.find((h) => h && idsEqual(h.requestId, row.target.requestId));
     return saved
       ? {
           ...row,
