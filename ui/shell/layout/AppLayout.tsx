@@ -10,15 +10,12 @@ import { ResizablePanel } from '../common/splitPanes';
 import { InstalledVersionBadge } from '../../files/updates';
 import { TabBar } from '../../workspace/tabs/TabBar';
 import { UnsavedChangesDialog } from '../../workspace/tabs/UnsavedChangesDialog';
-import {
-  AutoRequestDialog,
-  EnvironmentProvider,
-  ExportSavedModal,
-  ImportCollectionModal,
-  LiveSyncBanner,
-  SidebarTree,
-  type NamePromptTarget,
-} from '../placeholders/workspaceLater';
+import { AutoRequestDialog } from '../../workspace/runner/AutoRequestDialog';
+import { EnvironmentProvider } from '../../workspace/environments/EnvironmentProvider';
+import { ExportSavedModal } from '../../files/export/ExportSavedModal';
+import { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
+import { LiveSyncBanner } from '../placeholders/liveSync';
+import { SidebarTree, type NamePromptTarget } from '../placeholders/tree';
 import { AppHeader } from './AppHeader';
 import { AppLoadingSkeleton } from './AppLoadingSkeleton';
 import { accentColor, namePromptKey } from './namePromptKey';

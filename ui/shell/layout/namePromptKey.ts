@@ -1,4 +1,4 @@
-import type { NamePromptTarget } from '../placeholders/workspaceLater';
+import type { NamePromptTarget } from '../placeholders/tree';
 
 /** The key the name dialog is created under, so each new target starts from its own value. */
 export function namePromptKey(target: NamePromptTarget): string {

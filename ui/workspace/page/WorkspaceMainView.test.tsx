@@ -36,8 +36,10 @@ vi.mock('../response/ResponseViewer', () => ({
     return <div data-testid="response-viewer" />;
   },
 }));
-vi.mock('../../shell/placeholders/workspaceLater', () => ({
+vi.mock('../../shell/placeholders/environmentsEditor', () => ({
   EnvironmentsEditor: () => <div data-testid="environments-editor" />,
+}));
+vi.mock('../../shell/placeholders/overviews', () => ({
   WorkspaceOverview: ({ workspace }: { workspace: Workspace | null }) => (
     <div data-testid="workspace-overview">{workspace?.name}</div>
   ),

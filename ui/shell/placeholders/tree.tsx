@@ -1,14 +1,12 @@
-import { useState, type ReactNode } from 'react';
-import type { ExamplePayload, Folder, Project, RecordId, Workspace } from '../../workspace/model/types';
+import { useState } from 'react';
+import type { ExamplePayload, Folder, RecordId, Workspace } from '../../workspace/model/types';
 import type { useDuplicateExampleMutation, useDuplicateRequestMutation } from '../../cloud/query/mutations';
 import { findFolder, projectIdOfFolder } from '../../workspace/tree/findInTree';
 import type { DeleteIntent, FolderParent, TreeExpandedState, TreeSelection } from '../../workspace/tree/types';
 
-// Stand-ins for workspace pieces of later work (tree, overviews, environments, live sync,
-// invitations, import and export, the runner), mounted where the window puts them. The tree
-// lists projects, folders, requests and examples as plain rows so requests can be opened.
-
-// ---- tree ----------------------------------------------------------------------------------
+// Stand-ins for the sidebar tree and its commands (later work), mounted where the window puts
+// them. The tree lists projects, folders, requests and examples as plain rows so requests can
+// be opened.
 
 export type SidebarTreeProps = {
   workspace: Workspace | null;
@@ -99,73 +97,6 @@ export function SidebarTree(props: SidebarTreeProps) {
     </nav>
   );
 }
-
-// ---- overviews -----------------------------------------------------------------------------
-
-function Overview({ title, children }: { title: string; children?: ReactNode }) {
-  return (
-    <div className="pm-placeholder-pane pm-overview-placeholder">
-      <h2>{title}</h2>
-      {children}
-    </div>
-  );
-}
-
-export function WorkspaceOverview({
-  workspace,
-}: {
-  workspace: Workspace | null;
-  onAddProject: () => void;
-  onOpenEnvironments: () => void;
-  onOpenRequest: (r: { requestId: RecordId; folderId: RecordId }) => void;
-  onOpenFolder: (folderId: RecordId) => void;
-}) {
-  if (!workspace) return null;
-  return <Overview title={workspace.name}>{`${workspace.projects?.length ?? 0} projects`}</Overview>;
-}
-
-export function ProjectOverview({
-  project,
-}: {
-  project: Project;
-  onAddFolder: () => void;
-  onSelectFolder: (folderId: RecordId) => void;
-}) {
-  return <Overview title={project.name}>{`${project.folders?.length ?? 0} folders`}</Overview>;
-}
-
-export function FolderOverview({
-  folder,
-}: {
-  folder: Folder;
-  onAddRequest: () => void;
-  onAddSubFolder: () => void;
-  onOpenRequest: (requestId: RecordId) => void;
-}) {
-  return <Overview title={folder.name}>{`${folder.requests?.length ?? 0} requests`}</Overview>;
-}
-
-// ---- environments --------------------------------------------------------------------------
-
-export function EnvironmentsEditor(props: {
-  workspaceId: RecordId | null;
-  projectId: RecordId | null;
-  projectName?: string | null;
-  isWorkspaceLoading?: boolean;
-  environmentsRevision: number;
-  environmentsPayload: string;
-  isEnvironmentActive: (id: RecordId) => boolean;
-  onToggleEnvironmentActive: (id: RecordId, active: boolean) => void;
-  compactHeader?: boolean;
-  onRegisterSaveShortcut: (fn: (() => Promise<boolean>) | null) => void;
-  onDirtyChange: (dirty: boolean) => void;
-  onSavingChange: (saving: boolean) => void;
-  onRegisterDiscard: (fn: (() => void) | null) => void;
-}) {
-  return <Overview title={`Environments${props.projectName ? ` · ${props.projectName}` : ''}`} />;
-}
-
-// ---- tree commands and reorder -------------------------------------------------------------
 
 export type NamePromptTarget =
   | { kind: 'project' }
@@ -283,40 +214,3 @@ export function useTreeActions({ activeId, workspace, duplicateRequestM, duplica
 export function useRequestReorder(_workspaceId: RecordId | null) {
   return { reorderRequests: (_folderId: RecordId, _ids: number[]) => {}, isSavingFolder: false };
 }
-
-// ---- live sync -----------------------------------------------------------------------------
-
-export function useWorkspaceLiveSync(_workspaceId: RecordId | null, _options: { enabled: boolean }) {}
-
-export function RealtimeStatusChip() {
-  return null;
-}
-
-export function LiveSyncBanner() {
-  return null;
-}
-
-// ---- invitations ---------------------------------------------------------------------------
-
-export function InviteMembersDialog(_props: {
-  isOpen: boolean;
-  workspaceId: RecordId | null;
-  workspaceName: string | null;
-  invitations: unknown[];
-  invitationsLoading: boolean;
-  onClose: () => void;
-}) {
-  return null;
-}
-
-export function InvitationsInbox(_props: { triggerClassName?: string }) {
-  return null;
-}
-
-// ---- import, export, runner ----------------------------------------------------------------
-
-export { EnvironmentProvider } from '../../workspace/environments/EnvironmentProvider';
-export { useProjectEnvironments } from '../../workspace/environments/useProjectEnvironments';
-export { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
-export { ExportSavedModal } from '../../files/export/ExportSavedModal';
-export { AutoRequestDialog } from '../../workspace/runner/AutoRequestDialog';
