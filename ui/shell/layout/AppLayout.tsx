@@ -15,7 +15,8 @@ import { EnvironmentProvider } from '../../workspace/environments/EnvironmentPro
 import { ExportSavedModal } from '../../files/export/ExportSavedModal';
 import { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
 import { LiveSyncBanner } from '../placeholders/liveSync';
-import { SidebarTree, type NamePromptTarget } from '../placeholders/tree';
+import { SidebarTree } from '../../workspace/sidebar/SidebarTree';
+import type { NamePromptTarget } from '../../workspace/sidebar/treeActionTable';
 import { AppHeader } from './AppHeader';
 import { AppLoadingSkeleton } from './AppLoadingSkeleton';
 import { accentColor, namePromptKey } from './namePromptKey';
