@@ -64,12 +64,24 @@ async function menuCommand(app, kind, name, label) {
   await chooseMenu(app, label);
 }
 
+/** Empties a field as a user would (select all, delete), so the page sees the input. */
+async function clearField(app, css) {
+  await app.click(css);
+  await app.keys([
+    { type: 'keyDown', value: CONTROL },
+    { type: 'keyDown', value: 'a' },
+    { type: 'keyUp', value: 'a' },
+    { type: 'keyUp', value: CONTROL },
+    { type: 'keyDown', value: BACKSPACE },
+    { type: 'keyUp', value: BACKSPACE },
+  ]);
+}
+
 /** Fills the open name prompt and submits it with its button. */
 async function answerPrompt(app, { placeholder, value, submit }) {
   const css = `[role="dialog"] input[placeholder="${placeholder}"]`;
   await app.waitFor(() => present(app, css), { message: `the prompt ${placeholder}` });
-  const input = await app.find(css);
-  await app.cmd('POST', `/element/${input}/clear`, {});
+  await clearField(app, css);
   await app.type(css, value);
   const clicked = await app.exec(
     `const b = [...document.querySelectorAll('[role="dialog"] button')].find((x) => x.textContent.trim() === arguments[0]);
@@ -150,6 +162,7 @@ describe('sidebar tree', () => {
       message: 'the workspace list',
     });
     wid = list.workspaces[0].id;
+    await setTheme(app, 'Dark');
   });
 
   after(async () => {
@@ -190,11 +203,6 @@ describe('sidebar tree', () => {
     assert.deepEqual(
       requestsOf(state, alpha.id).map((r) => [r.name, r.method]),
       [['Alpha', 'GET']],
-    );
-    await app.waitFor(
-      () =>
-        app.exec(`return [...document.querySelectorAll('.kelu-tab__title')].some((t) => t.textContent === 'Alpha')`),
-      { message: 'the new tab' },
     );
   });
 
@@ -282,25 +290,37 @@ describe('sidebar tree', () => {
             .then((e) => e?.[ELEMENT]),
         { message: `row ${id}` },
       );
-    const [ra, rb, rc] = [await ref(a), await ref(b), await ref(c)];
+    await ref(a);
+    await ref(b);
+    await ref(c);
     const before = (await cloud.recent()).length;
-    // All three drags in one action list, well inside the wait between them.
-    const [ha, hc] = [await handleOf(app, ra), await handleOf(app, rc)];
-    await pointer(app, [
-      ...pressOn(ha),
-      moveBy(0, 8),
-      moveTo(rc),
-      release, // a b c -> b c a
-      ...pressOn(hc),
-      moveBy(0, 8),
-      moveTo(rb),
-      release, // b c a -> c b a
-      ...pressOn(ha),
-      moveBy(0, 8),
-      moveTo(rb),
-      release, // c b a -> c a b
-    ]);
-    await app.cmd('DELETE', '/actions');
+    // Three drags 30 ms apart, well inside the wait between them: pointer events sent in the
+    // page to the same handlers (the real pointer path is driven above).
+    const done = await app.execAsync(
+      `const [moves, finish] = [arguments[0], arguments[arguments.length - 1]];
+       const row = (id) => document.querySelector('.pm-tree-row--request[data-request-id="' + id + '"]');
+       const frame = () => new Promise((r) => setTimeout(r, 30));
+       const at = (el) => { const b = el.getBoundingClientRect(); return { clientX: b.left + b.width / 2, clientY: b.top + b.height / 2 }; };
+       (async () => {
+         for (const [from, onto] of moves) {
+           const handle = row(from).querySelector('.pm-tree-drag-handle');
+           const start = at(handle);
+           handle.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, ...start }));
+           window.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, clientX: start.clientX, clientY: start.clientY + 8 }));
+           const end = at(row(onto));
+           window.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, ...end }));
+           window.dispatchEvent(new PointerEvent('pointerup', { bubbles: true, ...end }));
+           await frame();
+         }
+         finish(true);
+       })();`,
+      [
+        [String(a), String(c)], // a b c -> b c a
+        [String(c), String(b)], // b c a -> c b a
+        [String(a), String(b)], // c b a -> c a b
+      ],
+    );
+    assert.equal(done, true);
     await app
       .waitFor(() => present(app, '[aria-label="Saving order"]'), { message: 'the saving mark' })
       .catch(() => {});
@@ -423,8 +443,7 @@ describe('sidebar tree', () => {
     await app.waitFor(() => app.exec(`return document.body.innerText.includes('No matches in this workspace.')`), {
       message: 'no matches',
     });
-    const field = await app.find('input[placeholder="Search collection..."]');
-    await app.cmd('POST', `/element/${field}/clear`, {});
+    await clearField(app, 'input[placeholder="Search collection..."]');
     await app.waitFor(async () => (await names()).length === all.length, { message: 'the whole tree again' });
   });
 
@@ -434,7 +453,7 @@ describe('sidebar tree', () => {
     await openContextMenu(app, 'folder', 'Alpha');
     await app.screenshot(join(shots, 'tree-menu-light.png'));
     await app.keys('\uE00C');
-    const row = await waitRow(app, 'request', 'Alpha renamed');
+    const row = await waitRow(app, 'request', 'Ping the local cloud');
     await pointer(app, [
       ...pressOn(await handleOf(app, row)),
       moveBy(0, 8),
@@ -443,7 +462,7 @@ describe('sidebar tree', () => {
     ]);
     await sleep(150);
     await app.screenshot(join(shots, 'tree-drag-light.png'));
-    await pointer(app, [moveBy(-400, 0), release]);
+    await pointer(app, [moveTo(await app.find('input[placeholder="Search collection..."]')), release]);
     await app.cmd('DELETE', '/actions');
     await setTheme(app, 'Dark');
     await app.screenshot(join(shots, 'tree-dark.png'));

@@ -33,6 +33,8 @@ async function submitName(model: WorkspacePageModel, target: NamePromptTarget, n
   switch (target.kind) {
     case 'project':
       await model.createProject.mutateAsync({ name, color: accentColor() });
+      // The tree shows the new project without waiting for its live-sync event.
+      void model.refetch();
       toast.success('Project created');
       return;
     case 'folder':
