@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../../tests/e2e/lib/app.mjs';
 import { startLocalCloud } from '../../tests/e2e/lib/localcloud.mjs';
-import { loadTree, signIn } from '../../tests/e2e/lib/workbench.mjs';
+import { signIn } from '../../tests/e2e/lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -23,24 +23,38 @@ const SEARCH = `
 const [text, done] = [arguments[0], arguments[arguments.length - 1]];
 const input = document.querySelector('input[placeholder="Search collection..."]');
 const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+let committed = 0;
+const watch = new MutationObserver(() => {
+  if (!committed && document.querySelector('.pm-tree')?.getAttribute('data-query') === text) committed = performance.now();
+});
+watch.observe(document.querySelector('.pm-tree'), { attributes: true, attributeFilter: ['data-query'] });
 const t0 = performance.now();
 set.call(input, text);
 input.dispatchEvent(new Event('input', { bubbles: true }));
 const check = () => {
   if (document.querySelector('.pm-tree')?.getAttribute('data-query') !== text) { requestAnimationFrame(check); return; }
-  requestAnimationFrame(() => requestAnimationFrame(() => done({ ms: performance.now() - t0, rows: document.querySelectorAll('.pm-tree-row').length })));
+  requestAnimationFrame(() => requestAnimationFrame(() => { watch.disconnect(); done({ ms: performance.now() - t0, commit: (committed || performance.now()) - t0, rows: document.querySelectorAll('.pm-tree-row').length }); }));
 };
 check();`;
+
+// In the page: two frames with nothing changed, the floor of every figure above on this machine.
+const IDLE = `
+const done = arguments[arguments.length - 1];
+const t0 = performance.now();
+requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));`;
 
 // In the page: clicks the chevron of the big folder; done when its requests are painted.
 const EXPAND = `
 const done = arguments[arguments.length - 1];
 const row = [...document.querySelectorAll('.pm-tree-row--folder')].find((r) => r.querySelector('.pm-tree-row__name')?.textContent === 'Big folder');
+let committed = 0;
+const watch = new MutationObserver(() => { if (!committed && row.getAttribute('aria-expanded') === 'true') committed = performance.now(); });
+watch.observe(row, { attributes: true, attributeFilter: ['aria-expanded'] });
 const t0 = performance.now();
 row.querySelector('.pm-tree-chevron').click();
 const check = () => {
-  if (row.getAttribute('aria-expanded') !== 'true' || !document.querySelector('.pm-tree-row--request')) { requestAnimationFrame(check); return; }
-  requestAnimationFrame(() => requestAnimationFrame(() => done({ ms: performance.now() - t0, rows: document.querySelectorAll('.pm-tree-row').length })));
+  if (row.getAttribute('aria-expanded') !== 'true') { requestAnimationFrame(check); return; }
+  requestAnimationFrame(() => requestAnimationFrame(() => { watch.disconnect(); done({ ms: performance.now() - t0, commit: (committed || performance.now()) - t0, rows: document.querySelectorAll('.pm-tree-row').length }); }));
 };
 check();`;
 
@@ -53,34 +67,36 @@ setTimeout(done, 300);`;
 async function main() {
   const cloud = await startLocalCloud({ port: Number(apiBase.port) });
   const mobile = '09127770151';
-  await cloud.createMember(mobile, { name: 'Bench' });
+  const { user } = await cloud.createMember(mobile, { name: 'Bench' });
+  // Seeded before the app starts, so its first tree load brings the large project.
+  const wid = (await cloud.state()).workspaces.find((w) => w.owner_id === user.id).id;
+  const seeded = await cloud.seedLarge({ workspaceId: wid, folders: 500, requests: 10000, bigFolder: 1000 });
   const app = await launchApp();
   try {
     await app.setWindowRect({ width: 1280, height: 900 });
     await signIn(app, cloud, mobile);
-    const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
-      message: 'the workspace list',
-    });
-    const wid = list.workspaces[0].id;
-    const seeded = await cloud.seedLarge({ workspaceId: wid, folders: 500, requests: 10000, bigFolder: 1000 });
-    await loadTree(app, wid);
     await app.waitFor(
       () =>
         app.exec(
           `const r = document.querySelector('.pm-tree-row--project[data-project-id="' + arguments[0] + '"]');
            if (!r) return false;
            if (r.getAttribute('aria-expanded') !== 'true') r.querySelector('.pm-tree-chevron').click();
-           return !!document.querySelector('.pm-tree-row--folder');`,
+           return [...document.querySelectorAll('.pm-tree-row--folder')].some((f) => f.textContent.includes('Big folder'));`,
           String(seeded.projectId),
         ),
-      { timeout: 30000, message: 'the large project' },
+      { timeout: 60000, message: 'the large project' },
     );
+    await app.execAsyncLong(60000, COLLAPSE);
 
+    const idle = [];
+    for (let i = 0; i < RUNS; i++) idle.push(await app.execAsyncLong(60000, IDLE));
     const expand = [];
+    const expandCommit = [];
     let expandRows = 0;
     for (let i = 0; i < RUNS; i++) {
       const r = await app.execAsyncLong(60000, EXPAND);
       expand.push(r.ms);
+      expandCommit.push(r.commit);
       expandRows = r.rows;
       await app.execAsyncLong(60000, COLLAPSE);
     }
@@ -89,21 +105,29 @@ async function main() {
     // case: every folder open), then narrower texts.
     const typed = 'Request 99';
     const search = [];
+    const searchCommit = [];
     let searchRows = 0;
     for (let i = 1; i <= typed.length; i++) {
       const r = await app.execAsyncLong(60000, SEARCH, typed.slice(0, i));
       search.push(r.ms);
+      searchCommit.push(r.commit);
       searchRows = Math.max(searchRows, r.rows);
     }
     const broad = search.slice(0, 5);
     await app.execAsyncLong(60000, SEARCH, '');
 
-    console.log(`workspace: ${seeded.requests} requests in ${seeded.folders} folders (one of ${1000})`);
+    const broadCommit = searchCommit.slice(0, 5);
+    const f = (x) => x.toFixed(1);
+    console.log(`workspace: ${seeded.requests} requests in ${seeded.folders} folders, one of them holding 1,000`);
+    console.log(`two idle frames (the floor of the figures below): median ${f(median(idle))} ms of ${RUNS}`);
     console.log(
-      `open the 1,000-request folder: median ${median(expand).toFixed(1)} ms of ${RUNS} (rows in the page: ${expandRows})`,
+      `open the 1,000-request folder: painted ${f(median(expand))} ms, rendered ${f(median(expandCommit))} ms (medians of ${RUNS}; rows in the page: ${expandRows})`,
     );
     console.log(
-      `search keystroke, all 10,000 matching: median ${median(broad).toFixed(1)} ms of ${broad.length}; every keystroke of "${typed}": median ${median(search).toFixed(1)} ms, worst ${Math.max(...search).toFixed(1)} ms (rows in the page at most: ${searchRows})`,
+      `search keystroke, all 10,000 matching: painted ${f(median(broad))} ms, rendered ${f(median(broadCommit))} ms (medians of ${broad.length})`,
+    );
+    console.log(
+      `every keystroke of "${typed}": painted median ${f(median(search))} ms, worst ${f(Math.max(...search))} ms; rendered median ${f(median(searchCommit))} ms (rows in the page at most: ${searchRows})`,
     );
   } finally {
     await app.quit();
