@@ -43,10 +43,10 @@ const done = arguments[arguments.length - 1];
 const t0 = performance.now();
 requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));`;
 
-// In the page: clicks the chevron of the big folder; done when its requests are painted.
+// In the page: clicks the chevron of the named folder; done when its requests are painted.
 const EXPAND = `
-const done = arguments[arguments.length - 1];
-const row = [...document.querySelectorAll('.pm-tree-row--folder')].find((r) => r.querySelector('.pm-tree-row__name')?.textContent === 'Big folder');
+const [name, done] = [arguments[0], arguments[arguments.length - 1]];
+const row = [...document.querySelectorAll('.pm-tree-row--folder')].find((r) => r.querySelector('.pm-tree-row__name')?.textContent === name);
 let committed = 0;
 const watch = new MutationObserver(() => { if (!committed && row.getAttribute('aria-expanded') === 'true') committed = performance.now(); });
 watch.observe(row, { attributes: true, attributeFilter: ['aria-expanded'] });
@@ -59,8 +59,8 @@ const check = () => {
 check();`;
 
 const COLLAPSE = `
-const done = arguments[arguments.length - 1];
-const row = [...document.querySelectorAll('.pm-tree-row--folder')].find((r) => r.querySelector('.pm-tree-row__name')?.textContent === 'Big folder');
+const [name, done] = [arguments[0], arguments[arguments.length - 1]];
+const row = [...document.querySelectorAll('.pm-tree-row--folder')].find((r) => r.querySelector('.pm-tree-row__name')?.textContent === name);
 if (row.getAttribute('aria-expanded') === 'true') row.querySelector('.pm-tree-chevron').click();
 setTimeout(done, 300);`;
 
@@ -86,7 +86,8 @@ async function main() {
         ),
       { timeout: 60000, message: 'the large project' },
     );
-    await app.execAsyncLong(60000, COLLAPSE);
+    await app.execAsyncLong(60000, COLLAPSE, 'Big folder');
+    await app.execAsyncLong(60000, COLLAPSE, 'Folder 1');
 
     const idle = [];
     for (let i = 0; i < RUNS; i++) idle.push(await app.execAsyncLong(60000, IDLE));
@@ -94,11 +95,20 @@ async function main() {
     const expandCommit = [];
     let expandRows = 0;
     for (let i = 0; i < RUNS; i++) {
-      const r = await app.execAsyncLong(60000, EXPAND);
+      const r = await app.execAsyncLong(60000, EXPAND, 'Big folder');
       expand.push(r.ms);
       expandCommit.push(r.commit);
       expandRows = r.rows;
-      await app.execAsyncLong(60000, COLLAPSE);
+      await app.execAsyncLong(60000, COLLAPSE, 'Big folder');
+    }
+    // The same for a folder of 20 requests: the cost of a toggle itself.
+    const small = [];
+    const smallCommit = [];
+    for (let i = 0; i < RUNS; i++) {
+      const r = await app.execAsyncLong(60000, EXPAND, 'Folder 1');
+      small.push(r.ms);
+      smallCommit.push(r.commit);
+      await app.execAsyncLong(60000, COLLAPSE, 'Folder 1');
     }
 
     // Keystrokes: each adds one character; "R" to "Reque" match all 10,000 requests (the worst
@@ -122,6 +132,9 @@ async function main() {
     console.log(`two idle frames (the floor of the figures below): median ${f(median(idle))} ms of ${RUNS}`);
     console.log(
       `open the 1,000-request folder: painted ${f(median(expand))} ms, rendered ${f(median(expandCommit))} ms (medians of ${RUNS}; rows in the page: ${expandRows})`,
+    );
+    console.log(
+      `open a 20-request folder (for comparison): painted ${f(median(small))} ms, rendered ${f(median(smallCommit))} ms`,
     );
     console.log(
       `search keystroke, all 10,000 matching: painted ${f(median(broad))} ms, rendered ${f(median(broadCommit))} ms (medians of ${broad.length})`,

@@ -79,7 +79,7 @@ export type SidebarTreeProps = {
   onReorderRequests: (folderId: RecordId, ids: number[]) => void;
 };
 
-const OVERSCAN_PX = 280;
+const OVERSCAN_PX = 140;
 
 /** Clicks on these belong to the control, not to the row. */
 export function isRowControlTarget(target: EventTarget | null): boolean {
