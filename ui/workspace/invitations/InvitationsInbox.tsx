@@ -125,6 +125,10 @@ export function InvitationsInbox({ triggerClassName }: { triggerClassName?: stri
         </button>
       </Popover.Trigger>
       <Popover.Portal>
+        {/* Dims the window behind the open inbox; a press on it closes the inbox like any outside press. */}
+        <div className="kelu-inbox-backdrop" aria-hidden />
+      </Popover.Portal>
+      <Popover.Portal>
         <Popover.Content className="kelu-inbox" side="bottom" align="end" sideOffset={10} aria-label="Notifications">
           <header className="kelu-inbox__head">
             <div className="kelu-inbox__titles">
