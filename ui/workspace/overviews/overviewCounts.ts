@@ -1,14 +1,6 @@
 // What the overview pages count and list; pure reads of the cached workspace tree.
+import { accentColor } from '../../shell/layout/namePromptKey';
 import type { Folder, Project, RecordId, RequestRecord, Workspace } from '../model/types';
-
-const DEFAULT_ACCENT = '#ff6c37';
-
-/** The theme's accent colour (the value new projects take when they have none). */
-export function accentColor(): string {
-  if (typeof document === 'undefined') return DEFAULT_ACCENT;
-  const value = getComputedStyle(document.documentElement).getPropertyValue('--pm-orange').trim();
-  return value || DEFAULT_ACCENT;
-}
 
 /** A project's own colour, trimmed; the accent when it has none. */
 export function projectColor(project: Pick<Project, 'color'>): string {
