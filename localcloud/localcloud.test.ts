@@ -225,6 +225,63 @@ describe('REST', () => {
     assert.equal((await call('DELETE', `/workspaces/${wid}`, guest)).status, 403);
   });
 
+  it('refuses bad invitations and answers, and lets a rejected number be invited again', async () => {
+    const owner = await member('09120000011');
+    const guest = await member('09120000012');
+    const wid = (await call('GET', '/workspaces', owner)).body.data.workspaces[0].id;
+    const invite = (mobile: unknown) => call('POST', `/workspace/${wid}/invitations`, owner, { mobile });
+    for (const [mobile, status] of [
+      ['12', 422],
+      ['09120000011', 422],
+      ['09120000012', 201],
+      [' 09120000012 ', 422],
+    ] as const) {
+      const res = await invite(mobile);
+      assert.equal(res.status, status, String(mobile));
+      if (status !== 201) assert.equal(res.body.status, false);
+    }
+    assert.equal((await call('POST', `/workspace/${wid}/invitations`, guest, { mobile: '09120000013' })).status, 403);
+    const [inv] = (await call('GET', '/invitations', guest)).body.data;
+    assert.equal((await call('PATCH', `/invitations/${inv.id}`, guest, { status: 'maybe' })).status, 422);
+    assert.equal((await call('PATCH', `/invitations/${inv.id}`, owner, { status: 'accepted' })).status, 404);
+    assert.equal((await call('PATCH', `/invitations/${inv.id}`, guest, { status: 'rejected' })).status, 200);
+    assert.equal((await call('PATCH', `/invitations/${inv.id}`, guest, { status: 'accepted' })).status, 422);
+    // Rejected: gone from the owner's list, kept in the member's inbox, and open to a new invite.
+    assert.deepEqual((await call('GET', `/workspace/${wid}/invitations`, owner)).body.data, []);
+    assert.equal((await call('GET', '/invitations', guest)).body.data[0].status, 'rejected');
+    assert.equal((await invite('09120000012')).status, 201);
+  });
+
+  it('revoking a member takes away the workspace and its live channel', async () => {
+    const owner = await member('09120000014');
+    const guest = await member('09120000015');
+    const wid = (await call('GET', '/workspaces', owner)).body.data.workspaces[0].id;
+    const channel = `private-workspace.${wid}`;
+    await call('POST', `/workspace/${wid}/invitations`, owner, { mobile: '09120000015' });
+    const [inv] = (await call('GET', '/invitations', guest)).body.data;
+    await call('PATCH', `/invitations/${inv.id}`, guest, { status: 'accepted' });
+    const ownerPeer = new Peer();
+    const guestPeer = new Peer();
+    await ownerPeer.subscribe(owner, channel);
+    await guestPeer.subscribe(guest, channel);
+    const emit = async () => {
+      const res = await fetch(`${control}/emit`, {
+        method: 'POST',
+        body: JSON.stringify({ workspaceId: wid, event: 'project.imported', payload: { workspace_id: wid } }),
+      });
+      return ((await res.json()) as { delivered: number }).delivered;
+    };
+    assert.equal(await emit(), 2);
+    const [listed] = (await call('GET', `/workspace/${wid}/invitations`, owner)).body.data;
+    assert.equal(listed.status, 'accepted');
+    assert.equal((await call('DELETE', `/workspace/${wid}/invitations/${listed.id}`, owner)).status, 200);
+    assert.equal(await emit(), 1);
+    assert.equal((await call('GET', `/workspaces/${wid}`, guest)).status, 403);
+    assert.deepEqual((await call('GET', '/workspaces', guest)).body.data.invited_workspaces, []);
+    ownerPeer.close();
+    guestPeer.close();
+  });
+
   it('imports a Postman collection into a project and exports it back', async () => {
     const token = await member('09120000006');
     const wid = (await call('GET', '/workspaces', token)).body.data.workspaces[0].id;

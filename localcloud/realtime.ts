@@ -14,10 +14,14 @@ export type RealtimeFaults = {
 
 type Client = { socket: WebSocket; socketId: string; channels: Set<string> };
 
+const grantKey = (socketId: string, channel: string) => `${socketId}|${channel}`;
+
 export class Realtime {
   readonly faults: RealtimeFaults = { noPong: false, refuse: false };
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
   private readonly clients = new Set<Client>();
+  /** Which member each channel signature was issued to, so a removed member can be cut off. */
+  private readonly grants = new Map<string, number>();
 
   constructor(
     private readonly appKey: string,
@@ -25,7 +29,8 @@ export class Realtime {
   ) {}
 
   /** The signature that a subscription to the channel must carry for the socket. */
-  sign(socketId: string, channel: string): string {
+  sign(socketId: string, channel: string, userId?: number): string {
+    if (userId !== undefined) this.grants.set(grantKey(socketId, channel), userId);
     const sig = createHmac('sha256', this.appSecret).update(`${socketId}:${channel}`).digest('hex');
     return `${this.appKey}:${sig}`;
   }
@@ -65,8 +70,12 @@ export class Realtime {
       channels: new Set(),
     };
     this.clients.add(client);
-    ws.on('close', () => this.clients.delete(client));
-    ws.on('error', () => this.clients.delete(client));
+    const forget = () => {
+      this.clients.delete(client);
+      for (const key of [...this.grants.keys()]) if (key.startsWith(`${client.socketId}|`)) this.grants.delete(key);
+    };
+    ws.on('close', forget);
+    ws.on('error', forget);
     ws.on('message', (raw) => this.onMessage(client, raw.toString()));
     ws.send(
       JSON.stringify({
@@ -128,6 +137,20 @@ export class Realtime {
     for (const c of this.clients) {
       if (c.channels.has(channel) && c.socket.readyState === WebSocket.OPEN) {
         c.socket.send(text);
+        n += 1;
+      }
+    }
+    return n;
+  }
+
+  /** Takes the channel away from every socket that subscribed to it as that member. Gives the count. */
+  evict(channel: string, userId: number): number {
+    let n = 0;
+    for (const c of this.clients) {
+      const key = grantKey(c.socketId, channel);
+      if (c.channels.has(channel) && this.grants.get(key) === userId) {
+        c.channels.delete(channel);
+        this.grants.delete(key);
         n += 1;
       }
     }

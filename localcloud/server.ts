@@ -269,7 +269,7 @@ export class LocalCloud {
     if (!m) return failReply(403, 'Unknown channel.');
     const w = this.store.data.workspaces.find((x) => x.id === Number(m[1]));
     if (!w || !this.rest.isMember(user, w)) return failReply(403, 'You are not a member of this workspace.');
-    return { status: 200, body: { auth: this.realtime.sign(socketId, channel) } };
+    return { status: 200, body: { auth: this.realtime.sign(socketId, channel, user.id) } };
   }
 
   private mcp(body: unknown): Reply {

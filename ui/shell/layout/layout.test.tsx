@@ -15,6 +15,8 @@ vi.mock('../../workspace/response/ResponsePlacementToggle', () => ({ ResponsePla
 vi.mock('../theme/ThemeToggle', () => ({ ThemeToggle: () => null }));
 vi.mock('../settings/SettingsModal', () => ({ SettingsModal: () => null }));
 vi.mock('../../files/updates', () => ({ CheckForUpdatesButton: () => null, InstalledVersionBadge: () => null }));
+vi.mock('../../workspace/invitations/InvitationsInbox', () => ({ InvitationsInbox: () => null }));
+vi.mock('../../workspace/invitations/InviteMembersDialog', () => ({ InviteMembersDialog: () => null }));
 vi.mock('../../cloud/query/queries', () => ({
   useWorkspaceInvitationsQuery: () => ({ data: [], isPending: false }),
 }));

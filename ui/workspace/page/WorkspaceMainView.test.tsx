@@ -39,7 +39,7 @@ vi.mock('../response/ResponseViewer', () => ({
 vi.mock('../../shell/placeholders/environmentsEditor', () => ({
   EnvironmentsEditor: () => <div data-testid="environments-editor" />,
 }));
-vi.mock('../../shell/placeholders/overviews', () => ({
+vi.mock('../overviews', () => ({
   WorkspaceOverview: ({ workspace }: { workspace: Workspace | null }) => (
     <div data-testid="workspace-overview">{workspace?.name}</div>
   ),

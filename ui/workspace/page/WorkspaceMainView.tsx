@@ -9,7 +9,7 @@ import { isSidePlacement, type ResponsePlacement } from '../response/placement';
 import { ResponseViewer } from '../response/ResponseViewer';
 import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
 import { EnvironmentsEditor } from '../../shell/placeholders/environmentsEditor';
-import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../../shell/placeholders/overviews';
+import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
 import { responseFromStored } from '../model/storedResponse';
 import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';
 import { findFolder, findProject } from '../tree/findInTree';
