@@ -39,7 +39,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       result = nlohmann::json::array();
       GSList* files = gtk_file_chooser_get_filenames(chooser);
       for (GSList* f = files; f != nullptr; f = f->next) {
-        if (request->grant_to) request->grant_to->dropped_files().allow(static_cast<char*>(f->data));
+        if (request->grant_to)
+          request->grant_to->dropped_files().allow(static_cast<char*>(f->data));
         result.push_back(static_cast<char*>(f->data));
         g_free(f->data);
       }
