@@ -60,7 +60,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     const project = await mutate(app, 'createProject', [wid], { name: 'Tools', color: '#3b82f6' });
     projectId = project.id;
     const folder = await mutate(app, 'createFolder', [wid], { projectId, name: 'Calls' });
-    const paths = ['/a', '/status/404', '/delay/2500', '/b', '/c'];
+    const paths = ['/a', '/status/404', '/delay/8000', '/b', '/c'];
     for (const [i, path] of paths.entries()) {
       const made = await mutate(app, 'createRequest', [wid], {
         folderId: folder.id,
@@ -178,9 +178,9 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       () => app.exec(`return document.querySelectorAll('.pm-autorun__row')[2]?.dataset.status === 'running'`),
       { message: 'the slow request running' },
     );
-    // The slow answer takes 2.5 s: long enough for both pictures of the running list.
-    await shootBothThemes(app, 'tools-runner-running', 100);
     await clickButton(app, 'Stop', '.pm-autorun');
+    // The slow answer takes 8 s, and Stop lets it finish: long enough for both pictures of the run.
+    await shootBothThemes(app, 'tools-runner-running', 100);
     await app.waitFor(async () => (await bodyText(app)).includes('5/5 completed'), {
       timeout: 15000,
       message: 'the run to end',
@@ -197,7 +197,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     ]);
     assert.deepEqual(
       echo.received.slice(before).map((r) => r.target),
-      ['/a', '/status/404', '/delay/2500'],
+      ['/a', '/status/404', '/delay/8000'],
       'in order, one at a time, none after Stop',
     );
     assert.match(await bodyText(app), /100%/);

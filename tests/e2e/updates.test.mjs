@@ -24,7 +24,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { present, screenshotDir, setTheme, shootBothThemes, signIn } from './lib/workbench.mjs';
+import { present, shootBothThemes, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -238,7 +238,7 @@ describe('updates', () => {
       assert.match(offer, /Installed\s+v1\.0\.7/);
       assert.match(offer, /A new response viewer\./);
       await shootBothThemes(app, 'installer-offer');
-      pace.set('/dl/kelu-setup-9.9.9.bin', 150);
+      pace.set('/dl/kelu-setup-9.9.9.bin', 300);
       await clickButton(app, 'Download');
       await app.waitFor(
         () =>
@@ -247,7 +247,7 @@ describe('updates', () => {
           ),
         { timeout: 20000, message: 'the download under way' },
       );
-      await shootBothThemes(app, 'installer-downloading', 50);
+      await shootBothThemes(app, 'installer-downloading', 400);
       await app
         .waitFor(async () => (await dialogText(app)).includes('Download complete'), {
           timeout: 20000,
@@ -281,13 +281,14 @@ describe('updates', () => {
     // No signed manifest is published yet; the release list answers late, so the check can be seen.
     await cloud.fault({ method: 'GET', path: 'appVersions', delayMs: 4000, times: 1 });
     await pressCheckForUpdates(app);
-    await app.click('button[aria-label="Account"]');
+    // The account menu shows the check under way.
+    if (!(await present(app, '.pm-account'))) await app.click('button[aria-label="Account"]');
     await app.waitFor(
       () =>
         app.exec(
-          "return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Checking for updates…' && b.disabled)",
+          "return [...document.querySelectorAll('.pm-account button')].some((b) => b.textContent === 'Checking for updates…' && b.disabled)",
         ),
-      { message: 'the check under way' },
+      { message: 'the check under way in the account menu' },
     );
     await shootBothThemes(app, 'update-checking', 50);
     await app.waitFor(
@@ -333,7 +334,7 @@ describe('updates', () => {
     assert.match(await dialogText(app), /v1\.0\.7\s*→\s*v9\.9\.9/);
     assert.match(await dialogText(app), /Verified before it is installed\./);
     await shootBothThemes(app, 'software-update-available');
-    pace.set('/pkg/kelu-9.9.9', 200);
+    pace.set('/pkg/kelu-9.9.9', 400);
     await clickButton(app, 'Update now');
     await app.waitFor(
       () =>
@@ -342,7 +343,7 @@ describe('updates', () => {
         ),
       { timeout: 20000, message: 'the package download under way' },
     );
-    await shootBothThemes(app, 'software-update-downloading', 50);
+    await shootBothThemes(app, 'software-update-downloading', 400);
     await app.waitFor(async () => (await dialogText(app)).includes('Something went wrong'), {
       timeout: 30000,
       message: 'the refusal',
