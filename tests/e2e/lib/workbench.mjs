@@ -123,6 +123,8 @@ export async function shootBothThemes(app, name, settle = 250) {
   for (const theme of themes) {
     await setTheme(app, theme.dark);
     await new Promise((r) => setTimeout(r, settle));
+    // Two frames painted since the switch: an earlier picture of the page can otherwise come back.
+    await app.execAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
     await app.screenshot(join(dir, `${name}-${theme.name}.png`));
   }
   await setTheme(app, wasDark);
