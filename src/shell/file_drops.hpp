@@ -1,7 +1,7 @@
 #pragma once
 // Files dropped on the window from the desktop: the page learns their paths through the shell's
 // drag-and-drop events, and may read exactly those files for the rest of the run even when they
-// lie outside the file commands' scopes.
+// lie outside the file commands' scopes. Files picked in an open dialog are granted the same way.
 
 #include <filesystem>
 #include <mutex>

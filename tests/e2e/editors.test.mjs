@@ -3,7 +3,6 @@
 // and a multipart file picked through the real GTK file dialog (driven with xdotool) that reaches
 // a loopback echo with its bytes.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -11,8 +10,9 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chord, Key, launchApp } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
-import { treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
+import { answerFileDialog } from './lib/desktop.mjs';
+import { mutate, present, setTheme, signIn, treeShows } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -21,39 +21,7 @@ const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshot
 const MOBILE = '09127770013';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
 const value = (app, css) => app.exec('return document.querySelector(arguments[0])?.value ?? null', css);
-
-async function signIn(app, cloud) {
-  await app.waitFor(async () => await present(app, 'input[name="phone"]'), { timeout: 20000, message: 'sign-in' });
-  await app.type('input[name="phone"]', MOBILE);
-  await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
-  const code = await cloud.lastCode(MOBILE);
-  for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-  await app.click('.pm-signin__submit');
-  try {
-    await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
-      timeout: 20000,
-      message: 'the workspace with its tree',
-    });
-  } catch (e) {
-    throw new Error(`${e.message}: ${await app.exec('return location.href + " " + document.body.innerText')}`, {
-      cause: e,
-    });
-  }
-}
-
-async function mutate(app, name, bound, variables) {
-  const r = await app.execAsync(
-    'const done = arguments[arguments.length - 1]; window.__keluCloud.mutate(arguments[0], arguments[1], arguments[2]).then(done, (e) => done({ ok: false, error: String(e) }));',
-    name,
-    bound,
-    variables,
-  );
-  assert.equal(r.ok, true, r.error);
-  return r.value;
-}
 
 /** Clicks the section tab whose label starts with the text. */
 const openSection = (app, label) =>
@@ -63,8 +31,6 @@ const openSection = (app, label) =>
      return t.getAttribute('data-state');`,
     label,
   );
-
-const setTheme = (app, dark) => app.exec(`document.documentElement.classList.toggle('dark', arguments[0]);`, dark);
 
 /** Types into the focused element through real key events. */
 async function typeKeys(app, text) {
@@ -85,7 +51,7 @@ describe('request editors', () => {
     echo = await startEchoOrigin();
     app = await launchApp();
     await app.setWindowRect({ width: 1400, height: 900 });
-    await signIn(app, cloud);
+    await signIn(app, cloud, MOBILE);
     const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
       message: 'the workspace list',
     });
@@ -315,32 +281,8 @@ describe('request editors', () => {
     );
     await app.waitFor(() => present(app, '.pm-kv__browse'), { message: 'Browse' });
     await app.click('.pm-kv__browse');
-    // The native chooser: type the path into its location field and accept.
-    const display = process.env.DISPLAY;
-    let windowId = '';
-    for (let i = 0; i < 100 && !windowId; i++) {
-      try {
-        windowId = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Open$'], {
-          env: { ...process.env, DISPLAY: display },
-          timeout: 2000,
-        })
-          .toString()
-          .trim()
-          .split('\n')[0];
-      } catch {
-        await sleep(100);
-      }
-    }
-    assert.ok(windowId, 'the file dialog opened');
-    const x = (...args) => execFileSync('xdotool', args, { env: process.env });
-    // No window manager runs here: focus the dialog directly and type through XTEST.
-    await sleep(500);
-    x('windowfocus', '--sync', windowId);
-    x('key', 'ctrl+l');
-    await sleep(300);
-    x('type', '--delay', '5', file);
-    await sleep(300);
-    x('key', 'Return');
+    // The native chooser: the path typed into its location field.
+    await answerFileDialog('Open', file);
     const shown = await app.waitFor(
       async () => {
         const v = await value(app, '.pm-kv__plain[aria-label="File name"]');

@@ -3,12 +3,13 @@
 // a wrong and a right password, and SOCKS5), logged sends in the viewer in the chosen zone, the
 // export through the GTK save dialog, and the MCP tab's copy and test against localcloud.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from './lib/app.mjs';
+import { answerFileDialog } from './lib/desktop.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 import { startAuthProxy, startMicrosocks, TEST_HOST } from './lib/proxies.mjs';
 
@@ -119,26 +120,6 @@ async function confirmProxy(app) {
     message: 'the proxy test',
   });
   return app.text('[data-testid="custom-proxy-status"]');
-}
-
-/** Drives the GTK save dialog: waits for it, types the full path into its name field and saves. */
-async function answerSaveDialog(path) {
-  const end = Date.now() + 15000;
-  let win = '';
-  while (!win) {
-    const r = spawnSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$'], { encoding: 'utf8' });
-    win = r.stdout.trim().split('\n').filter(Boolean).at(-1) ?? '';
-    if (!win) {
-      if (Date.now() > end) throw new Error('no save dialog');
-      await sleep(200);
-    }
-  }
-  await sleep(400);
-  execFileSync('xdotool', ['windowfocus', '--sync', win]);
-  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
-  execFileSync('xdotool', ['type', '--delay', '5', path]);
-  await sleep(200);
-  execFileSync('xdotool', ['key', 'Return']);
 }
 
 describe('settings dialog', { concurrency: false }, () => {
@@ -318,7 +299,7 @@ describe('settings dialog', { concurrency: false }, () => {
 
     const target = join(app.home, 'Documents', 'exported-logs.json');
     await clickButton(app, 'Export logs');
-    await answerSaveDialog(target);
+    await answerFileDialog('Save', target);
     // The file is written in place: wait until it holds the whole document.
     const doc = await app.waitFor(() => (existsSync(target) ? JSON.parse(readFileSync(target, 'utf8')) : null), {
       timeout: 10000,

@@ -9,8 +9,8 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp, restartApp } from './lib/app.mjs';
-import { treeShows, openTreeRows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
+import { openTreeRows, present, signIn, treeShows } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -18,9 +18,6 @@ const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl
 const MOBILE = '09127770011';
 const shots = process.env.KELU_SCREENSHOT_DIR || join(here, '../../build/e2e-screenshots');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
-const pathname = (app) => app.exec('return location.pathname');
 
 /** The visible tabs of the strip: title, whether active, whether marked dirty. */
 const strip = (app) =>
@@ -110,27 +107,6 @@ const requestPayload = (name, method, url) => ({
   auth_send: '',
 });
 
-async function signIn(app, cloud) {
-  // A session that an earlier test file's cloud left in the shared keyring ends with a dialog here.
-  await app.waitFor(
-    async () => {
-      if ((await pathname(app)) === '/login' && (await present(app, 'input[name="phone"]'))) return true;
-      await app.exec(
-        `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Sign in again');
-         if (b) b.click();`,
-      );
-      return false;
-    },
-    { timeout: 20000, message: 'the sign-in page' },
-  );
-  await app.type('input[name="phone"]', MOBILE);
-  await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
-  const code = await cloud.lastCode(MOBILE);
-  for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-  await app.click('.pm-signin__submit');
-}
-
 async function setTheme(app, label) {
   await app.click('button[aria-label^="Theme:"]');
   await app.waitFor(
@@ -215,8 +191,7 @@ describe('workspace navigation and tabs', () => {
     );
 
     app = await launchApp();
-    await signIn(app, cloud);
-    await app.waitFor(() => treeShows(app, '.pm-tree-row--request'), { timeout: 20000, message: 'the tree' });
+    await signIn(app, cloud, MOBILE);
   });
 
   after(async () => {

@@ -9,45 +9,15 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
-import { treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
+import { clickButton, mutateData as mutate, present, shootBothThemes, signIn, treeShows } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
 const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
-const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshots');
 const MOBILE = '09127770018';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
 const bodyText = (app) => app.exec('return document.body.innerText');
-
-async function mutate(app, name, bound, variables) {
-  const r = await app.execAsync(
-    'const done = arguments[arguments.length - 1]; window.__keluCloud.mutate(arguments[0], arguments[1], arguments[2]).then(done, (e) => done({ ok: false, error: String(e) }));',
-    name,
-    bound,
-    variables,
-  );
-  assert.equal(r.ok, true, r.error);
-  const v = r.value;
-  return v?.data ?? v;
-}
-
-/** Clicks the first enabled button (within `scope`) whose text is exactly `text`. */
-async function clickButton(app, text, scope = 'body') {
-  await app.waitFor(
-    () =>
-      app.exec(
-        `const b = [...document.querySelectorAll(arguments[1] + ' button')].find((x) => x.textContent.trim() === arguments[0] && !x.disabled);
-         if (b) b.click();
-         return !!b;`,
-        text,
-        scope,
-      ),
-    { message: `the button "${text}"` },
-  );
-}
 
 const codeText = (app, scope) =>
   app.exec(
@@ -84,23 +54,13 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     echo = await startEchoOrigin();
     app = await launchApp();
     await app.setWindowRect({ width: 1400, height: 900 });
-    await app.waitFor(() => present(app, 'input[name="phone"]'), { timeout: 20000, message: 'sign-in' });
-    await app.type('input[name="phone"]', MOBILE);
-    await app.click('.pm-signin__submit');
-    await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
-    const code = await cloud.lastCode(MOBILE);
-    for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-    await app.click('.pm-signin__submit');
-    await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
-      timeout: 20000,
-      message: 'the workspace with its tree',
-    });
+    await signIn(app, cloud, MOBILE);
     const list = await app.exec("return window.__keluCloud.data(['workspaces'])");
     wid = list.workspaces[0].id;
     const project = await mutate(app, 'createProject', [wid], { name: 'Tools', color: '#3b82f6' });
     projectId = project.id;
     const folder = await mutate(app, 'createFolder', [wid], { projectId, name: 'Calls' });
-    const paths = ['/a', '/status/404', '/delay/2500', '/b', '/c'];
+    const paths = ['/a', '/status/404', '/delay/8000', '/b', '/c'];
     for (const [i, path] of paths.entries()) {
       const made = await mutate(app, 'createRequest', [wid], {
         folderId: folder.id,
@@ -155,7 +115,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       message: 'Copied',
     });
     assert.equal(execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' }), expected);
-    await app.screenshot(join(shots, 'tools-code-dark.png')).catch(() => {});
+    await shootBothThemes(app, 'tools-code');
   });
 
   it('loads the model generator only for the first generation', async () => {
@@ -193,6 +153,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     await sleep(500);
     assert.match(await codeText(app, '[data-testid="model-generator-panel"]'), /pub struct/);
     assert.deepEqual(await generatorChunks(), first, 'fetched once');
+    await shootBothThemes(app, 'tools-model');
   });
 
   it('runs the project in order, keeps a 404 as an answer, and skips the rest after Stop', async () => {
@@ -210,6 +171,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       { message: 'the project option' },
     );
     await app.waitFor(async () => (await bodyText(app)).includes('0/5 completed'), { message: 'five rows' });
+    await shootBothThemes(app, 'tools-runner-idle');
     const before = echo.received.length;
     await clickButton(app, 'Run all', '.pm-autorun');
     await app.waitFor(
@@ -217,6 +179,8 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       { message: 'the slow request running' },
     );
     await clickButton(app, 'Stop', '.pm-autorun');
+    // The slow answer takes 8 s, and Stop lets it finish: long enough for both pictures of the run.
+    await shootBothThemes(app, 'tools-runner-running', 100);
     await app.waitFor(async () => (await bodyText(app)).includes('5/5 completed'), {
       timeout: 15000,
       message: 'the run to end',
@@ -233,11 +197,11 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     ]);
     assert.deepEqual(
       echo.received.slice(before).map((r) => r.target),
-      ['/a', '/status/404', '/delay/2500'],
+      ['/a', '/status/404', '/delay/8000'],
       'in order, one at a time, none after Stop',
     );
     assert.match(await bodyText(app), /100%/);
-    await app.screenshot(join(shots, 'tools-runner-dark.png')).catch(() => {});
+    await shootBothThemes(app, 'tools-runner-done');
 
     // One example per answer, named after the request and the status, in the cloud.
     const tree = await app.execAsync(

@@ -1,8 +1,9 @@
 // Both update paths in the real app against localcloud. The manifest is served where the build's
 // update address points; packages and installers come from a loopback HTTPS origin behind a
 // test certificate authority. One app session, in this order: the release list's installer
-// lands in Downloads; a tampered package is refused; a signed package replaces the executable
-// and the new one starts.
+// lands in Downloads; a check that finds nothing says so; a tampered package is refused; a signed
+// package replaces the executable and the new one starts. Every step of both dialogs is
+// photographed in both themes on the way.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -23,6 +24,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
+import { present, shootBothThemes, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -30,7 +32,6 @@ const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl
 const buildDir = dirname(appBinary);
 const MOBILE = '09127770021';
 const NEW_VERSION = '9.9.9';
-const shots = process.env.KELU_E2E_SHOTS || join(tmpdir(), 'kelu-e2e-shots');
 
 /** The update address this build was configured with (the cache entry, else config/app.json). */
 function buildUpdateEndpoint() {
@@ -41,7 +42,6 @@ function buildUpdateEndpoint() {
 
 const devKey = join(buildDir, 'update-key', 'dev.key');
 const sha = (file) => createHash('sha256').update(readFileSync(file)).digest('hex');
-const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
 const dialogText = (app) =>
   app.exec("return [...document.querySelectorAll('[role=dialog]')].map((d) => d.innerText).join('\\n')");
 
@@ -103,21 +103,6 @@ function sign(file, trustedComment) {
   return readFileSync(`${file}.minisig`, 'utf8');
 }
 
-async function signIn(app, cloud) {
-  const pathname = () => app.exec('return location.pathname');
-  await app.waitFor(async () => (await pathname()) === '/login' && (await present(app, 'input[name="phone"]')), {
-    timeout: 20000,
-    message: 'the sign-in page',
-  });
-  await app.type('input[name="phone"]', MOBILE);
-  await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
-  const code = await cloud.lastCode(MOBILE);
-  for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-  await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, '[data-testid="workspace-page"]'), { timeout: 15000, message: 'the workspace' });
-}
-
 /** "Check for updates": from the account menu when the header has one, else the test mount. */
 async function pressCheckForUpdates(app) {
   if (await present(app, 'button[aria-label="Account"]')) {
@@ -168,10 +153,11 @@ describe('updates', () => {
   let installed;
   let marker;
   const served = new Map();
+  // Milliseconds between 64 KB chunks, per path: slow enough to photograph a download.
+  const pace = new Map();
 
   before(async () => {
     work = mkdtempSync(join(tmpdir(), 'kelu-e2e-updates-'));
-    mkdirSync(shots, { recursive: true });
     const certs = makeCertificates(work);
     origin = createServer({ key: readFileSync(certs.key), cert: readFileSync(certs.cert) }, (req, res) => {
       const body = served.get(new URL(req.url, 'https://x').pathname);
@@ -185,7 +171,7 @@ describe('updates', () => {
         if (at >= body.length) return void res.end();
         res.write(body.subarray(at, at + 64 * 1024));
         at += 64 * 1024;
-        setTimeout(next, 15);
+        setTimeout(next, pace.get(new URL(req.url, 'https://x').pathname) ?? 15);
       };
       next();
     });
@@ -241,7 +227,7 @@ describe('updates', () => {
           ],
         }),
       });
-      await signIn(app, cloud);
+      await signIn(app, cloud, MOBILE, { until: '[data-testid="workspace-page"]' });
       await watchDialogs(app);
       // The silent check 4 s after the list has loaded.
       await app.waitFor(async () => (await dialogText(app)).includes(`Version ${NEW_VERSION} is available`), {
@@ -251,8 +237,17 @@ describe('updates', () => {
       const offer = await dialogText(app);
       assert.match(offer, /Installed\s+v1\.0\.7/);
       assert.match(offer, /A new response viewer\./);
-      await app.screenshot(join(shots, 'installer-offer-light.png'));
+      await shootBothThemes(app, 'installer-offer');
+      pace.set('/dl/kelu-setup-9.9.9.bin', 300);
       await clickButton(app, 'Download');
+      await app.waitFor(
+        () =>
+          app.exec(
+            `return Number(document.querySelector('[aria-label="Download progress"]')?.getAttribute('aria-valuenow')) > 0`,
+          ),
+        { timeout: 20000, message: 'the download under way' },
+      );
+      await shootBothThemes(app, 'installer-downloading', 400);
       await app
         .waitFor(async () => (await dialogText(app)).includes('Download complete'), {
           timeout: 20000,
@@ -271,16 +266,47 @@ describe('updates', () => {
       );
       const saved = join(app.home, 'Downloads', 'kelu-setup-9.9.9.bin');
       assert.deepEqual(readFileSync(saved), installer);
-      await app.exec("document.documentElement.classList.remove('dark')");
-      await app.screenshot(join(shots, 'installer-done-light.png'));
+      await shootBothThemes(app, 'installer-done');
       await clickButton(app, 'Done');
       assert.equal(await app.exec("return localStorage.getItem('kelu-known-app-version')"), NEW_VERSION);
     },
   );
 
+  it('says so when there is nothing newer, with the check shown while it runs', async () => {
+    await fetch(`http://127.0.0.1:${cloud.controlPort}/app-versions`, {
+      method: 'PUT',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ versions: [{ version: '1.0.7', status: 'latest', linux_url: 'https://127.0.0.1/x' }] }),
+    });
+    // No signed manifest is published yet; the release list answers late, so the check can be seen.
+    await cloud.fault({ method: 'GET', path: 'appVersions', delayMs: 4000, times: 1 });
+    await pressCheckForUpdates(app);
+    // The account menu shows the check under way.
+    if (!(await present(app, '.pm-account'))) await app.click('button[aria-label="Account"]');
+    await app.waitFor(
+      () =>
+        app.exec(
+          "return [...document.querySelectorAll('.pm-account button')].some((b) => b.textContent === 'Checking for updates…' && b.disabled)",
+        ),
+      { message: 'the check under way in the account menu' },
+    );
+    await shootBothThemes(app, 'update-checking', 50);
+    await app.waitFor(
+      async () => (await app.exec('return document.body.innerText')).includes("You're on the latest version (v1.0.7)."),
+      {
+        timeout: 20000,
+        message: 'the up-to-date notice',
+      },
+    );
+    await app.keys('\uE00C');
+    await shootBothThemes(app, 'update-up-to-date');
+    assert.equal(await present(app, '[role=dialog]'), false, 'no dialog for an up-to-date check');
+  });
+
   it('refuses a tampered package and leaves the executable untouched', async () => {
     const pkg = join(work, 'kelu-new');
-    writeFileSync(pkg, `#!/bin/sh\necho "started $*" >> "$KELU_E2E_MARKER"\n`);
+    // Padded to 1 MB so that its download can be seen.
+    writeFileSync(pkg, `#!/bin/sh\necho "started $*" >> "$KELU_E2E_MARKER"\nexit 0\n#${'x'.repeat(1024 * 1024)}\n`);
     const signature = sign(pkg, `timestamp:1 file:kelu version:${NEW_VERSION}`);
     const tampered = Buffer.from(readFileSync(pkg, 'utf8').replace('started', 'STARTED'));
     served.set('/pkg/kelu-9.9.9', tampered);
@@ -307,8 +333,17 @@ describe('updates', () => {
     });
     assert.match(await dialogText(app), /v1\.0\.7\s*→\s*v9\.9\.9/);
     assert.match(await dialogText(app), /Verified before it is installed\./);
-    await app.screenshot(join(shots, 'software-update-available-light.png'));
+    await shootBothThemes(app, 'software-update-available');
+    pace.set('/pkg/kelu-9.9.9', 400);
     await clickButton(app, 'Update now');
+    await app.waitFor(
+      () =>
+        app.exec(
+          `return Number(document.querySelector('[aria-label="Update progress"]')?.getAttribute('aria-valuenow')) > 0`,
+        ),
+      { timeout: 20000, message: 'the package download under way' },
+    );
+    await shootBothThemes(app, 'software-update-downloading', 400);
     await app.waitFor(async () => (await dialogText(app)).includes('Something went wrong'), {
       timeout: 30000,
       message: 'the refusal',
@@ -316,8 +351,7 @@ describe('updates', () => {
     const text = await dialogText(app);
     assert.match(text, /The update could not be verified, so it was not installed\./);
     assert.match(text, /Error code:\s*ERR_DOWNLOAD_FAILED/);
-    await app.exec("document.documentElement.classList.add('dark')");
-    await app.screenshot(join(shots, 'software-update-error-dark.png'));
+    await shootBothThemes(app, 'software-update-error');
     assert.equal(sha(installed), before);
     assert.ok(!existsSync(marker), 'nothing ran');
     await clickButton(app, 'Dismiss');

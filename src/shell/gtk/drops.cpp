@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 #include "shell/file_drops.hpp"
 
@@ -19,9 +20,39 @@ struct DropState {
   guint leave_timer = 0;
   int x = 0;
   int y = 0;
+  // WebKit fetches the dragged data while the pointer moves and not again at the drop, so the
+  // paths are kept from the motion until the drop (or the next drag).
+  bool have_paths = false;
+  std::vector<std::string> paths;
 };
 
 nlohmann::json position(const DropState& s) { return {{"x", s.x}, {"y", s.y}}; }
+
+std::vector<std::string> paths_of(GtkSelectionData* selection) {
+  const guchar* raw = gtk_selection_data_get_data(selection);
+  const gint length = gtk_selection_data_get_length(selection);
+  std::string uri_list;
+  if (raw != nullptr && length > 0) uri_list.assign(reinterpret_cast<const char*>(raw), length);
+  return file_paths_from_uri_list(uri_list);
+}
+
+void forget_paths(DropState& s) {
+  s.have_paths = false;
+  s.paths.clear();
+}
+
+// The drop with its files: only now do they become readable.
+void report_drop(DropState& s, const std::vector<std::string>& dropped) {
+  s.dropping = false;
+  s.inside = false;
+  nlohmann::json paths = nlohmann::json::array();
+  for (const std::string& path : dropped) {
+    s.host->dropped_files().allow(path);
+    paths.push_back(path);
+  }
+  forget_paths(s);
+  s.host->emit(drag_drop_event, {{"paths", paths}, {"position", position(s)}});
+}
 
 void cancel_leave(DropState& s) {
   if (s.leave_timer != 0) g_source_remove(s.leave_timer);
@@ -36,6 +67,7 @@ gboolean on_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer 
   s.y = y;
   if (!s.inside) {
     s.inside = true;
+    forget_paths(s);
     s.host->emit(drag_enter_event, {{"paths", nlohmann::json::array()}, {"position", position(s)}});
   } else if (moved) {
     s.host->emit(drag_over_event, {{"position", position(s)}});
@@ -54,6 +86,7 @@ void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
         st.leave_timer = 0;
         if (st.inside && !st.dropping) {
           st.inside = false;
+          forget_paths(st);
           st.host->emit(drag_leave_event, nullptr);
         }
         return G_SOURCE_REMOVE;
@@ -67,25 +100,22 @@ gboolean on_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint, gpointer da
   s.dropping = true;
   s.x = x;
   s.y = y;
+  if (s.have_paths) {
+    const std::vector<std::string> dropped = s.paths;
+    report_drop(s, dropped);
+  }
   return FALSE;
 }
 
 void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* selection, guint, guint,
              gpointer data) {
   auto& s = *static_cast<DropState*>(data);
-  if (!s.dropping) return;  // data asked for during the motion, not a drop
-  s.dropping = false;
-  s.inside = false;
-  const guchar* raw = gtk_selection_data_get_data(selection);
-  const gint length = gtk_selection_data_get_length(selection);
-  std::string uri_list;
-  if (raw != nullptr && length > 0) uri_list.assign(reinterpret_cast<const char*>(raw), length);
-  nlohmann::json paths = nlohmann::json::array();
-  for (const std::string& path : file_paths_from_uri_list(uri_list)) {
-    s.host->dropped_files().allow(path);
-    paths.push_back(path);
+  if (!s.dropping) {  // asked for during the motion: kept for the drop
+    s.paths = paths_of(selection);
+    s.have_paths = true;
+    return;
   }
-  s.host->emit(drag_drop_event, {{"paths", paths}, {"position", position(s)}});
+  report_drop(s, paths_of(selection));
 }
 
 }  // namespace

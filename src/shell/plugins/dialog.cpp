@@ -1,5 +1,6 @@
 // File open and save dialogs and message boxes, on the main thread with the native chooser;
-// the call is answered when the user closes the dialog.
+// the call is answered when the user closes the dialog. Files the user picks to open may be read
+// for the rest of the run, as dropped files may: the user handed them to the app.
 
 #include <gtk/gtk.h>
 
@@ -12,6 +13,7 @@ namespace {
 struct DialogRequest {
   core::Responder respond;
   bool multiple = false;
+  Host* grant_to = nullptr;  // set for opening files (not for saving or picking folders)
 };
 
 void add_filters(GtkFileChooser* chooser, const nlohmann::json& filters) {
@@ -37,11 +39,14 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       result = nlohmann::json::array();
       GSList* files = gtk_file_chooser_get_filenames(chooser);
       for (GSList* f = files; f != nullptr; f = f->next) {
+        if (request->grant_to)
+          request->grant_to->dropped_files().allow(static_cast<char*>(f->data));
         result.push_back(static_cast<char*>(f->data));
         g_free(f->data);
       }
       g_slist_free(files);
     } else if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      if (request->grant_to) request->grant_to->dropped_files().allow(name);
       result = name;
       g_free(name);
     }
@@ -72,7 +77,8 @@ class DialogPlugin : public Plugin {
       GtkFileChooserNative* dialog =
           gtk_file_chooser_native_new(title.c_str(), host->window(), action, nullptr, nullptr);
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-      auto* request = new DialogRequest{respond, !save && options.value("multiple", false)};
+      auto* request = new DialogRequest{respond, !save && options.value("multiple", false),
+                                        save || directory ? nullptr : host};
       gtk_file_chooser_set_select_multiple(chooser, request->multiple);
       if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
       add_filters(chooser, options.value("filters", nlohmann::json::array()));

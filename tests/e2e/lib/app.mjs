@@ -150,6 +150,11 @@ export class App {
     writeFileSync(path, Buffer.from(png, 'base64'));
   }
 
+  /** Opens `url` in the session's view. */
+  navigate(url) {
+    return this.cmd('POST', '/url', { url });
+  }
+
   windowRect() {
     return this.cmd('GET', '/window/rect');
   }
@@ -176,25 +181,11 @@ export const chord = (...keys) => [
   ...keys.reverse().map((value) => ({ type: 'keyUp', value })),
 ];
 
-/**
- * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
- * environment; `home` reuses a folder (for restarts); `binary` replaces the app's executable.
- */
-export async function launchApp({ env = {}, home, args = [], binary = appBinary } = {}) {
-  const fresh = home === undefined;
-  home ??= makeHome();
+/** Starts WebKitWebDriver with `env` and waits until it answers. */
+async function startDriver(env) {
   const port = await freePort();
-  const fullEnv = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, '.local/share'),
-    XDG_CACHE_HOME: join(home, '.cache'),
-    XDG_CONFIG_HOME: join(home, '.config'),
-    TMPDIR: process.env.TMPDIR || tmpdir(),
-    ...env,
-  };
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-    env: fullEnv,
+    env,
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
@@ -214,16 +205,20 @@ export async function launchApp({ env = {}, home, args = [], binary = appBinary 
     }
     await sleep(100);
   }
-  let created;
+  return { driver, base, stderr: () => stderr };
+}
+
+/** A session on a started driver for the browser `browserName` run from `binary` with `args`. */
+async function startSession({ driver, base, stderr }, browserName, binary, args) {
   try {
-    created = await request(
+    return await request(
       base,
       'POST',
       '/session',
       {
         capabilities: {
           alwaysMatch: {
-            browserName: 'kelu',
+            browserName,
             timeouts: { implicit: 3000, script: 30000 },
             'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] },
           },
@@ -233,8 +228,53 @@ export async function launchApp({ env = {}, home, args = [], binary = appBinary 
     );
   } catch (e) {
     driver.kill();
-    throw new Error(`session not created: ${e.message} ${stderr}`, { cause: e });
+    throw new Error(`session not created: ${e.message} ${stderr()}`, { cause: e });
   }
+}
+
+/** WebKitGTK's own small browser, installed with it: a real browser engine for generated pages. */
+export const miniBrowserBinary = process.env.KELU_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+/** Starts MiniBrowser over WebDriver with its own HOME; drive it like the app (`exec`, `click`, …). */
+export async function launchBrowser() {
+  const home = makeHome();
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+  };
+  const started = await startDriver(env);
+  const created = await startSession(started, 'MiniBrowser', miniBrowserBinary, []);
+  return new App({
+    driver: started.driver,
+    base: started.base,
+    session: created.sessionId,
+    home,
+    env,
+    binary: miniBrowserBinary,
+  });
+}
+
+/**
+ * Starts WebKitWebDriver and a session, which starts the app. `env` is added to the
+ * environment; `home` reuses a folder (for restarts); `binary` replaces the app's executable.
+ */
+export async function launchApp({ env = {}, home, args = [], binary = appBinary } = {}) {
+  const fresh = home === undefined;
+  home ??= makeHome();
+  const fullEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    TMPDIR: process.env.TMPDIR || tmpdir(),
+    ...env,
+  };
+  const started = await startDriver(fullEnv);
+  const { driver, base } = started;
+  const created = await startSession(started, 'kelu', binary, args);
   const app = new App({ driver, base, session: created.sessionId, home, env, binary });
   await app.waitFor(() => app.exec('return document.readyState === "complete" && !!window.__KELU__'), {
     message: 'the page and its bridge',

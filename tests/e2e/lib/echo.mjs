@@ -1,7 +1,8 @@
 // A loopback origin for the end-to-end tests: it answers each request with a report of the exact
 // bytes it received (request line, headers and body as sent on the wire), and serves a few fixed
 // answers: a slow one that never answers (and notes when the client closes the connection),
-// large JSON bodies, and HTML pages for the preview.
+// large JSON bodies, and HTML pages for the preview. With `cors` it also lets pages of any origin
+// (a file: page included) read its answers, preflight and all.
 import { createServer } from 'node:net';
 
 function jsonOfSize(bytes, pretty) {
@@ -33,16 +34,24 @@ function parseHead(buf) {
  * `received` holds one record per request: `{ method, target, headers, raw }` (`raw`: the exact
  * bytes as latin1 text); `closed` the targets of slow requests whose connection the client closed.
  */
-export async function startEchoOrigin() {
+export async function startEchoOrigin({ cors = false } = {}) {
   const received = [];
   const closed = [];
   const bodies = new Map();
   const sockets = new Set();
 
+  const corsHeaders = cors
+    ? {
+        'Access-Control-Allow-Origin': '*',
+        'Access-Control-Allow-Methods': 'GET, POST, PUT, PATCH, DELETE',
+        'Access-Control-Allow-Headers': 'authorization, content-type, x-api-key',
+      }
+    : {};
   const answer = (socket, status, contentType, body, extra = {}) => {
     const payload = Buffer.from(body, 'utf8');
+    extra = { ...corsHeaders, ...extra };
     const head = [
-      `HTTP/1.1 ${status} ${status === 200 ? 'OK' : status === 404 ? 'Not Found' : ''}`.trimEnd(),
+      `HTTP/1.1 ${status} ${status === 200 ? 'OK' : status === 404 ? 'Not Found' : status === 204 ? 'No Content' : ''}`.trimEnd(),
       `Content-Type: ${contentType}`,
       `Content-Length: ${payload.length}`,
       ...Object.entries(extra).map(([k, v]) => `${k}: ${v}`),
@@ -67,8 +76,12 @@ export async function startEchoOrigin() {
         const raw = buf.subarray(0, head.end + length);
         buf = buf.subarray(head.end + length);
         const record = { method: head.method, target: head.target, headers: head.headers, raw: raw.toString('latin1') };
-        received.push(record);
         const path = head.target.split('?')[0];
+        if (cors && head.method === 'OPTIONS') {
+          answer(socket, 204, 'text/plain', '');
+          continue;
+        }
+        received.push(record);
         if (path.startsWith('/slow')) {
           socket.once('close', () => closed.push(head.target));
           return;

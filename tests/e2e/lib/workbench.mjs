@@ -1,6 +1,8 @@
-// Shared steps of the send and response tests: sign-in, records made through the page's cloud
-// client, and clicks by the texts the screens show.
+// Shared steps of the end-to-end tests: sign-in, records made through the page's cloud client,
+// clicks by the texts the screens show, and the theme switch for screenshots.
 import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 
 export const pathname = (app) => app.exec('return location.pathname');
 export const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
@@ -19,7 +21,8 @@ export async function treeShows(app, css) {
   return present(app, css);
 }
 
-export async function signIn(app, cloud, mobile) {
+/** Signs in with the printed one-time code; done when `until` (default: a request row) shows. */
+export async function signIn(app, cloud, mobile, { until = '[data-tour="sidebar-tree"] .pm-tree-row--request' } = {}) {
   // A session that an earlier test file's cloud left in the shared keyring ends with a dialog here.
   await app.waitFor(
     async () => {
@@ -38,10 +41,7 @@ export async function signIn(app, cloud, mobile) {
   const code = await cloud.lastCode(mobile);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
-  await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
-    timeout: 20000,
-    message: 'the workspace page',
-  });
+  await app.waitFor(() => treeShows(app, until), { timeout: 20000, message: 'the workspace page' });
 }
 
 /** Runs a cloud mutation in the page: its value, or a failed assertion with the error. */
@@ -59,17 +59,36 @@ export async function mutate(app, name, bound, variables) {
 export const loadTree = (app, wid) =>
   app.execAsync('const done = arguments[1]; window.__keluCloud.loadTree(arguments[0]).then(done)', wid);
 
-/** Clicks the first button (within `scope`) whose text is exactly `text`. */
-export async function clickButton(app, text, scope = 'body') {
-  const ok = await app.exec(
-    `const b = [...document.querySelectorAll(arguments[1] + ' button')].find((x) => x.textContent.trim() === arguments[0] && !x.disabled);
-     if (b) b.click();
-     return !!b;`,
-    text,
-    scope,
-  );
-  assert.ok(ok, `button "${text}"`);
+/** The mutation's payload: the `data` member of a wrapped answer, else the answer itself. */
+export async function mutateData(app, name, bound, variables) {
+  const v = await mutate(app, name, bound, variables);
+  return v?.data ?? v;
 }
+
+/** Clicks the first enabled button (within `scope`) whose text is exactly `text`, once it shows. */
+export async function clickButton(app, text, scope = 'body') {
+  await app.waitFor(
+    () =>
+      app.exec(
+        `const b = [...document.querySelectorAll(arguments[1] + ' button')].find((x) => x.textContent.trim() === arguments[0] && !x.disabled);
+         if (b) b.click();
+         return !!b;`,
+        text,
+        scope,
+      ),
+    { message: `the button "${text}"` },
+  );
+}
+
+/** Switches the colour theme in place (the class the theme tokens hang on), keeping the page's state. */
+export const setTheme = (app, dark) =>
+  app.exec(`document.documentElement.classList.toggle('dark', arguments[0]);`, dark);
+
+/** Every theme, dark first, with its file-name suffix. */
+export const themes = [
+  { dark: true, name: 'dark' },
+  { dark: false, name: 'light' },
+];
 
 export async function openRequest(app, id) {
   await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${id}"]`), {
@@ -108,3 +127,24 @@ export const bodyText = (app) =>
 
 export const metaText = (app) =>
   app.exec(`return document.querySelector('[data-testid="response-meta"]')?.textContent ?? null`);
+
+/** Where screenshots go (made on first use). */
+export function screenshotDir() {
+  const dir = process.env.KELU_SCREENSHOTS || join(resolve(import.meta.dirname, '../../..'), 'build', 'screenshots');
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+/** Screenshots of the window in both themes as `<name>-dark.png` and `<name>-light.png`. */
+export async function shootBothThemes(app, name, settle = 250) {
+  const dir = screenshotDir();
+  const wasDark = await app.exec(`return document.documentElement.classList.contains('dark')`);
+  for (const theme of themes) {
+    await setTheme(app, theme.dark);
+    await new Promise((r) => setTimeout(r, settle));
+    // Two frames painted since the switch: an earlier picture of the page can otherwise come back.
+    await app.execAsync('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
+    await app.screenshot(join(dir, `${name}-${theme.name}.png`));
+  }
+  await setTheme(app, wasDark);
+}

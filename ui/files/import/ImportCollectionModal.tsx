@@ -91,6 +91,31 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
     [load],
   );
 
+  // Inside the shell the picker is the native open dialog, which lets the page read the chosen file;
+  // a browser gets the hidden file input.
+  const browse = useCallback(() => {
+    if (!isDesktopShell()) {
+      fileInput.current?.click();
+      return;
+    }
+    void (async () => {
+      const picked = await invoke<unknown>('plugin:dialog|open', {
+        options: { multiple: false, filters: [{ name: 'JSON', extensions: ['json'] }] },
+      }).catch(() => null);
+      if (typeof picked !== 'string' || picked === '') return;
+      if (!isJsonName(picked)) {
+        toast.error('Please choose a .json file.');
+        return;
+      }
+      try {
+        const content = await invoke<string>('plugin:fs|read_text_file', { path: picked });
+        load(content, droppedFileName(picked), new TextEncoder().encode(content).length);
+      } catch {
+        toast.error('Could not read the chosen file.');
+      }
+    })();
+  }, [load]);
+
   // Files dropped anywhere on the window arrive from the shell with their paths.
   useEffect(() => {
     if (!isOpen || !isDesktopShell()) return;
@@ -155,7 +180,7 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
   return (
     <Dialog.Root open={isOpen} onOpenChange={(open) => !open && close()}>
       <Dialog.Portal>
-        <Dialog.Overlay className="pm-dialog-backdrop pm-import__backdrop" />
+        <Dialog.Overlay className="pm-dialog-backdrop" />
         <Dialog.Content
           className="pm-import"
           aria-describedby={undefined}
@@ -215,8 +240,8 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
                 role="button"
                 tabIndex={0}
                 className={`pm-import__drop${dragOver ? ' is-over' : ''}${fileName ? ' is-ready' : ''}`}
-                onClick={() => fileInput.current?.click()}
-                onKeyDown={(e) => (e.key === 'Enter' || e.key === ' ') && fileInput.current?.click()}
+                onClick={browse}
+                onKeyDown={(e) => (e.key === 'Enter' || e.key === ' ') && browse()}
                 onDragOver={(e) => {
                   e.preventDefault();
                   setDragOver(true);
@@ -225,7 +250,8 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
                 onDrop={(e) => {
                   e.preventDefault();
                   setDragOver(false);
-                  void takeFile(e.dataTransfer.files?.[0]);
+                  // Inside the shell the window's own drop event brings the file with its path.
+                  if (!isDesktopShell()) void takeFile(e.dataTransfer.files?.[0]);
                 }}
               >
                 {fileName ? <CircleCheck size={26} aria-hidden /> : <Upload size={26} aria-hidden />}

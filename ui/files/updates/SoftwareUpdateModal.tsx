@@ -1,5 +1,4 @@
-import * as Dialog from '@radix-ui/react-dialog';
-import { CircleAlert, CircleCheck, Download, Info, RotateCw, Sparkles, X } from 'lucide-react';
+import { CircleAlert, CircleCheck, Download, Info, RotateCw, Sparkles } from 'lucide-react';
 import {
   selfUpdateStepStates,
   selfUpdateSteps,
@@ -7,6 +6,7 @@ import {
   type StepState,
   type UpdateHandle,
 } from './selfUpdateState';
+import { UpdateDialogFrame, UpdateProgress } from './UpdateDialogFrame';
 import './updates.css';
 
 export type SoftwareUpdateModalProps = {
@@ -89,114 +89,83 @@ export function SoftwareUpdateModal({
   }
 
   return (
-    <Dialog.Root
-      open={isOpen}
-      onOpenChange={(open) => {
-        if (!open && !busy) onDismiss();
-      }}
+    <UpdateDialogFrame
+      isOpen={isOpen}
+      busy={busy}
+      className="kelu-update-dialog"
+      badge={chip}
+      title={title}
+      onDismiss={onDismiss}
+      footer={
+        busy ? (
+          <span className="kelu-update-note">
+            {downloading
+              ? "Please don't close the app during the update"
+              : 'The app will restart automatically when done'}
+          </span>
+        ) : failed ? (
+          <>
+            <button type="button" className="pm-btn" onClick={onDismiss}>
+              Dismiss
+            </button>
+            <button type="button" className="pm-btn pm-btn--danger" onClick={onRetry}>
+              <RotateCw size={14} aria-hidden /> Try again
+            </button>
+          </>
+        ) : (
+          <>
+            <button type="button" className="pm-btn" onClick={onDismiss}>
+              Later
+            </button>
+            <button type="button" className="pm-btn pm-btn--primary" onClick={onInstall}>
+              <Download size={14} aria-hidden /> Update now
+            </button>
+          </>
+        )
+      }
     >
-      <Dialog.Portal>
-        <Dialog.Overlay className="pm-dialog-backdrop" />
-        <Dialog.Content
-          className="pm-dialog kelu-update-dialog"
-          aria-describedby={undefined}
-          onEscapeKeyDown={(e) => {
-            if (busy) e.preventDefault();
-          }}
-          onInteractOutside={(e) => {
-            if (busy) e.preventDefault();
-          }}
+      {!failed ? (
+        <div className="kelu-update-row">
+          <span className="kelu-update-row__label">Version</span>
+          <span className="kelu-update-row__value">
+            {currentVersion ? <span>v{currentVersion}</span> : null}
+            {newVersion && newVersion !== currentVersion ? (
+              <>
+                {currentVersion ? <span aria-hidden> → </span> : null}
+                <span className="kelu-update-new">v{newVersion}</span>
+              </>
+            ) : null}
+          </span>
+        </div>
+      ) : null}
+      {failed ? (
+        <>
+          <div className="kelu-update-panel kelu-update-panel--danger" role="alert">
+            <CircleAlert size={16} aria-hidden />
+            <span>{errorMessage ?? 'An unexpected error occurred during the update process.'}</span>
+          </div>
+          <div className="kelu-update-code">
+            <Info size={12} aria-hidden /> Error code: <code>ERR_DOWNLOAD_FAILED</code>
+          </div>
+        </>
+      ) : null}
+      {!busy && !failed && notes !== '' ? (
+        <div className="kelu-update-notes">
+          <div className="kelu-update-caption">Release notes</div>
+          <div className="kelu-update-notes__text">{notes}</div>
+        </div>
+      ) : null}
+      {busy ? (
+        <UpdateProgress
+          label={downloading ? 'Downloading files…' : 'Installing update…'}
+          value={downloading ? `${progress}%` : '—'}
+          ariaLabel="Update progress"
+          percent={downloading ? progress : null}
+          success={installing}
         >
-          <div className="pm-dialog__header kelu-update-dialog__header">
-            {chip}
-            <Dialog.Title className="pm-dialog__title">{title}</Dialog.Title>
-            {!busy ? (
-              <Dialog.Close className="kelu-update-close" aria-label="Close">
-                <X size={16} aria-hidden />
-              </Dialog.Close>
-            ) : null}
-          </div>
-          <div className="pm-dialog__body">
-            {!failed ? (
-              <div className="kelu-update-row">
-                <span className="kelu-update-row__label">Version</span>
-                <span className="kelu-update-row__value">
-                  {currentVersion ? <span>v{currentVersion}</span> : null}
-                  {newVersion && newVersion !== currentVersion ? (
-                    <>
-                      {currentVersion ? <span aria-hidden> → </span> : null}
-                      <span className="kelu-update-new">v{newVersion}</span>
-                    </>
-                  ) : null}
-                </span>
-              </div>
-            ) : null}
-            {failed ? (
-              <>
-                <div className="kelu-update-panel kelu-update-panel--danger" role="alert">
-                  <CircleAlert size={16} aria-hidden />
-                  <span>{errorMessage ?? 'An unexpected error occurred during the update process.'}</span>
-                </div>
-                <div className="kelu-update-code">
-                  <Info size={12} aria-hidden /> Error code: <code>ERR_DOWNLOAD_FAILED</code>
-                </div>
-              </>
-            ) : null}
-            {!busy && !failed && notes !== '' ? (
-              <div className="kelu-update-notes">
-                <div className="kelu-update-caption">Release notes</div>
-                <div className="kelu-update-notes__text">{notes}</div>
-              </div>
-            ) : null}
-            {busy ? (
-              <div className="kelu-update-progress">
-                <div className="kelu-update-progress__head">
-                  <span>{downloading ? 'Downloading files…' : 'Installing update…'}</span>
-                  <span className="kelu-update-progress__value">{downloading ? `${progress}%` : '—'}</span>
-                </div>
-                <div
-                  className={`kelu-update-bar${installing ? ' kelu-update-bar--indeterminate kelu-update-bar--success' : ''}`}
-                  role="progressbar"
-                  aria-label="Update progress"
-                  aria-valuemin={0}
-                  aria-valuemax={100}
-                  aria-valuenow={downloading ? progress : undefined}
-                >
-                  <div className="kelu-update-bar__fill" style={downloading ? { width: `${progress}%` } : undefined} />
-                </div>
-                <Steps phase={phase} />
-              </div>
-            ) : null}
-          </div>
-          <div className={`pm-dialog__footer${busy ? ' kelu-update-footer--note' : ''}`}>
-            {busy ? (
-              <span className="kelu-update-note">
-                {downloading
-                  ? "Please don't close the app during the update"
-                  : 'The app will restart automatically when done'}
-              </span>
-            ) : failed ? (
-              <>
-                <button type="button" className="pm-btn" onClick={onDismiss}>
-                  Dismiss
-                </button>
-                <button type="button" className="pm-btn pm-btn--danger" onClick={onRetry}>
-                  <RotateCw size={14} aria-hidden /> Try again
-                </button>
-              </>
-            ) : (
-              <>
-                <button type="button" className="pm-btn" onClick={onDismiss}>
-                  Later
-                </button>
-                <button type="button" className="pm-btn pm-btn--primary" onClick={onInstall}>
-                  <Download size={14} aria-hidden /> Update now
-                </button>
-              </>
-            )}
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          <Steps phase={phase} />
+        </UpdateProgress>
+      ) : null}
+    </UpdateDialogFrame>
   );
 }

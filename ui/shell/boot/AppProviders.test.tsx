@@ -14,7 +14,7 @@ vi.mock('../placeholders/liveSync', () => ({
   RealtimeConnectionHost: () => <i data-testid="order">live sync</i>,
   RealtimeLostDialogHost: () => <i data-testid="order">lost dialog</i>,
 }));
-vi.mock('../placeholders/updates', () => ({
+vi.mock('../../files/updates', () => ({
   AppUpdaterProvider: ({ children }: { children: React.ReactNode }) => <div data-testid="updater">{children}</div>,
   UpdateDialogsHost: () => <i data-testid="order">update dialogs</i>,
 }));

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { AppContextMenuProvider } from '../common/AppContextMenu';
 import { RealtimeConnectionHost, RealtimeLostDialogHost } from '../placeholders/liveSync';
 import { SessionExpiredModal } from '../../cloud/session/SessionExpiredModal';
-import { AppUpdaterProvider, UpdateDialogsHost } from '../placeholders/updates';
+import { AppUpdaterProvider, UpdateDialogsHost } from '../../files/updates';
 import { ThemeProvider } from '../theme/ThemeProvider';
 import { MyInvitationsPoller, RequestLogUserSync } from './sessionWatchers';
 

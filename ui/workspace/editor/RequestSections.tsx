@@ -1,6 +1,6 @@
 import * as Tabs from '@radix-ui/react-tabs';
 import { useState, type ReactNode } from 'react';
-import { CodeSnippetPanel } from '../../shell/placeholders/CodeSnippetPanel';
+import { CodeSnippetPanel } from '../snippets/CodeSnippetPanel';
 import { applyParamsToUrl, type KeyValueRow, type RequestModel } from '../model';
 import { AuthEditor } from './AuthEditor';
 import { BodyEditor } from './BodyEditor';

@@ -5,7 +5,7 @@ import { Loader2 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { CodeEditor } from '../editor/CodeEditor';
 import { clearEditorSelection } from '../editor/clearEditorSelection';
-import { ModelGeneratorPanel } from '../../shell/placeholders/ModelGeneratorPanel';
+import { ModelGeneratorPanel } from '../models/ModelGeneratorPanel';
 import type { RequestModel, StoredResponseInfo } from '../model';
 import type { StoredFailedRequest } from './displayEntry';
 import { formatResponseBody } from './formatResponseBody';

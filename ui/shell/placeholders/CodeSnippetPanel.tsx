@@ -1,1 +1,0 @@
-export { CodeSnippetPanel } from '../../workspace/snippets/CodeSnippetPanel';

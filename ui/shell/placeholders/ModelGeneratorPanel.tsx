@@ -1,1 +1,0 @@
-export { ModelGeneratorPanel } from '../../workspace/models/ModelGeneratorPanel';
