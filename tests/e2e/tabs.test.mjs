@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp, restartApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { openTreeRows, present, signIn, treeShows } from './lib/workbench.mjs';
+import { openTreeRows, present, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
