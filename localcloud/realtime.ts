@@ -12,17 +12,29 @@ export type RealtimeFaults = {
   refuse: boolean;
 };
 
-type Client = { socket: WebSocket; socketId: string; channels: Set<string> };
+/** Subscribed channels, each with the member it was authorised for (null: signed elsewhere). */
+type Client = { socket: WebSocket; socketId: string; channels: Map<string, number | null> };
 
 export class Realtime {
   readonly faults: RealtimeFaults = { noPong: false, refuse: false };
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
   private readonly clients = new Set<Client>();
+  /** Who each issued signature was for, keyed by socket id and channel. */
+  private readonly grants = new Map<string, number>();
+  /** Whether a member may still hear a channel; a removed member stops receiving at once. */
+  mayReceive: (userId: number, channel: string) => boolean = () => true;
 
   constructor(
     private readonly appKey: string,
     private readonly appSecret: string,
   ) {}
+
+  /** A signature issued to a member, remembered so that the subscription knows its member. */
+  grant(socketId: string, channel: string, userId: number): string {
+    this.grants.set(`${socketId}:${channel}`, userId);
+    if (this.grants.size > 10_000) this.grants.delete(this.grants.keys().next().value as string);
+    return this.sign(socketId, channel);
+  }
 
   /** The signature that a subscription to the channel must carry for the socket. */
   sign(socketId: string, channel: string): string {
@@ -62,7 +74,7 @@ export class Realtime {
     const client: Client = {
       socket: ws,
       socketId: `${randomInt(1, 2 ** 31)}.${randomInt(1, 2 ** 31)}`,
-      channels: new Set(),
+      channels: new Map(),
     };
     this.clients.add(client);
     ws.on('close', () => this.clients.delete(client));
@@ -109,7 +121,9 @@ export class Realtime {
           );
           return;
         }
-        client.channels.add(channel);
+        const grantKey = `${client.socketId}:${channel}`;
+        client.channels.set(channel, this.grants.get(grantKey) ?? null);
+        this.grants.delete(grantKey);
         client.socket.send(JSON.stringify({ event: 'pusher_internal:subscription_succeeded', channel, data: '{}' }));
         return;
       }
@@ -126,7 +140,13 @@ export class Realtime {
     const text = JSON.stringify({ event, channel, data: JSON.stringify(payload) });
     let n = 0;
     for (const c of this.clients) {
-      if (c.channels.has(channel) && c.socket.readyState === WebSocket.OPEN) {
+      if (!c.channels.has(channel)) continue;
+      const userId = c.channels.get(channel);
+      if (typeof userId === 'number' && !this.mayReceive(userId, channel)) {
+        c.channels.delete(channel);
+        continue;
+      }
+      if (c.socket.readyState === WebSocket.OPEN) {
         c.socket.send(text);
         n += 1;
       }
@@ -137,8 +157,27 @@ export class Realtime {
   /** Channels with at least one subscriber, with their counts. */
   subscriptions(): Record<string, number> {
     const out: Record<string, number> = {};
-    for (const c of this.clients) for (const ch of c.channels) out[ch] = (out[ch] ?? 0) + 1;
+    for (const c of this.clients) for (const ch of c.channels.keys()) out[ch] = (out[ch] ?? 0) + 1;
     return out;
+  }
+
+  /** Ends every subscription of a channel (its workspace is gone). */
+  closeChannel(channel: string): number {
+    let n = 0;
+    for (const c of this.clients) if (c.channels.delete(channel)) n += 1;
+    return n;
+  }
+
+  /** Ends the subscriptions of one member to a channel (the member was removed). */
+  evictUser(channel: string, userId: number): number {
+    let n = 0;
+    for (const c of this.clients) {
+      if (c.channels.get(channel) === userId) {
+        c.channels.delete(channel);
+        n += 1;
+      }
+    }
+    return n;
   }
 
   /** Drops every socket without a closing handshake, as a lost network would. */

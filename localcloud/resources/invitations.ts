@@ -1,5 +1,6 @@
 // Invitations: the owner invites by mobile number, lists and revokes; the invited member lists
 // theirs and accepts or rejects.
+import { workspaceChannel } from '../realtime';
 import type { Access } from './access';
 import { Fail, MOBILE_PATTERN, now, ok, type Ctx, type Reply, type Route } from './kit';
 
@@ -59,6 +60,9 @@ function revokeInvitation(a: Access, c: Ctx): Reply {
   if (!inv) throw new Fail(404, 'Invitation not found.');
   a.d.invitations = a.d.invitations.filter((i) => i.id !== inv.id);
   a.commit();
+  // A removed member's open sockets stop hearing the workspace at once.
+  const removed = a.d.users.find((u) => u.mobile === inv.mobile);
+  if (removed && !a.isMember(removed, w)) a.realtime.evictUser(workspaceChannel(w.id), removed.id);
   return ok(null, inv.status === 'accepted' ? 'Member removed.' : 'Invitation cancelled.');
 }
 

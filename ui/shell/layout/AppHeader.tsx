@@ -4,7 +4,7 @@ import { useWorkspaceInvitationsQuery } from '../../cloud/query/queries';
 import { BrandMark } from '../common/Brand';
 import { dispatchAppEvent, OPEN_AUTO_REQUEST_EVENT } from '../appEvents';
 import { InvitationsInbox, InviteMembersDialog } from '../placeholders/invitations';
-import { RealtimeStatusChip } from '../placeholders/liveSync';
+import { RealtimeStatusChip } from '../../cloud/live/RealtimeStatusChip';
 import { ResponsePlacementToggle } from '../../workspace/response/ResponsePlacementToggle';
 import { useActiveWorkspace } from '../../workspace/workspaces/useActiveWorkspace';
 import { WorkspaceSwitcher } from '../../workspace/workspaces/WorkspaceSwitcher';
