@@ -17,6 +17,8 @@ type Client = { socket: WebSocket; socketId: string; channels: Map<string, numbe
 
 export class Realtime {
   readonly faults: RealtimeFaults = { noPong: false, refuse: false };
+  /** Seconds of silence after which clients ping; tests shorten it to watch unanswered pings. */
+  activityTimeout = 120;
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
   private readonly clients = new Set<Client>();
   /** Who each issued signature was for, keyed by socket id and channel. */
@@ -83,7 +85,7 @@ export class Realtime {
     ws.send(
       JSON.stringify({
         event: 'pusher:connection_established',
-        data: JSON.stringify({ socket_id: client.socketId, activity_timeout: 120 }),
+        data: JSON.stringify({ socket_id: client.socketId, activity_timeout: this.activityTimeout }),
       }),
     );
   }

@@ -249,6 +249,7 @@ export class LocalCloud {
     this.rest.revokedTokens.clear();
     this.realtime.faults.noPong = false;
     this.realtime.faults.refuse = false;
+    this.realtime.activityTimeout = 120;
   }
 
   private takeFault(method: string, path: string): RestFault | undefined {
@@ -369,6 +370,9 @@ export class LocalCloud {
         if (typeof b.noPong === 'boolean') this.realtime.faults.noPong = b.noPong;
         if (typeof b.refuse === 'boolean') this.realtime.faults.refuse = b.refuse;
         if (b.drop === true) this.realtime.dropAll();
+        if (typeof b.activityTimeout === 'number' && b.activityTimeout > 0) {
+          this.realtime.activityTimeout = b.activityTimeout;
+        }
         if ('authStatus' in b) this.faults.authStatus = typeof b.authStatus === 'number' ? b.authStatus : null;
         return reply({ ok: true });
       case 'DELETE /faults':

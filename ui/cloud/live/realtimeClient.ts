@@ -35,8 +35,9 @@ function createPusherClient(o: SocketClientOptions): SocketClient {
     wsHost: o.host,
     wsPort: o.port,
     wssPort: o.port,
+    // The websocket transport only; with TLS forced it speaks wss on the same transport.
     forceTLS: o.useTls,
-    enabledTransports: o.useTls ? ['wss'] : ['ws'],
+    enabledTransports: ['ws'],
     disableStats: true,
     channelAuthorization: {
       customHandler: (params, callback) =>
