@@ -167,7 +167,12 @@ describe('live sync between two apps', () => {
     });
     assert.match(await dialogText(b), /Server copy.*Invoices v2.*GET https:\/\/api\.example\/invoices/);
     await new Promise((r) => setTimeout(r, 400));
-    await b.screenshot(join(shots, 'live-save-conflict.png'));
+    await b.screenshot(join(shots, 'live-save-conflict-light.png'));
+    // The theme menu sits behind the modal: the dark look is switched on the root for this shot.
+    await b.exec("document.documentElement.classList.add('dark')");
+    await new Promise((r) => setTimeout(r, 400));
+    await b.screenshot(join(shots, 'live-save-conflict-dark.png'));
+    await b.exec("document.documentElement.classList.remove('dark')");
     await clickButton(b, 'Keep editing', '[role="dialog"]');
     await b.waitFor(async () => (await dialogText(b)) === null, { message: 'the question closed' });
     let saved = await rest(cloud, ownerToken, 'GET', `/workspaces/${wid}`);

@@ -4,7 +4,8 @@ import { normalizeWorkspace } from '../../cloud/api/normalizers';
 import { getInputHistory, newInputHistory, storeInputHistory } from '../editor/InputHistory';
 import type { RecordId, RequestModel, Workspace } from '../model/types';
 import { requestFromServerSyncedParams } from '../model/urlParams';
-import { newerServerCopy } from './serverCopies';
+import { requestFromServer } from '../model/requestModel';
+import { newerServerCopy, useServerCopiesStore } from './serverCopies';
 import { cancelAllTabRefreshes, reconcileTabsWithTree, scheduleTabRefresh } from './tabServerSync';
 import { type EditorTab, useTabsStore } from './useTabsStore';
 
@@ -57,6 +58,7 @@ const tabs = () => useTabsStore.getState().tabs;
 beforeEach(() => {
   qc = new QueryClient();
   useTabsStore.getState().reset();
+  useServerCopiesStore.setState({ newer: {}, asking: null });
 });
 afterEach(() => cancelAllTabRefreshes());
 
@@ -95,6 +97,29 @@ describe('reconcileTabsWithTree', () => {
     ]);
     expect(t.sourceExamples?.map((e) => e.id)).toEqual([100]);
     expect(newerServerCopy('t1')?.url).toBe('https://theirs.test');
+  });
+
+  it('notes no newer copy when only the reading of the stored rows or a local file path differs', () => {
+    const formBody = JSON.stringify([
+      { key: 'doc', value: 'a.txt', type: 'file', disabled: false, order: 1, status: 1 },
+    ]);
+    const record = req({
+      url: 'https://api.test/items?page=2',
+      params: '[]',
+      body_type: 'multipart_form',
+      body: formBody,
+    });
+    const loaded = requestFromServer(
+      normalizeWorkspace({ id: 7, projects: [{ id: 1, folders: [{ id: 10, requests: [record] }] }] }).projects[0]
+        .folders[0].requests[0],
+    );
+    const baseline = { ...loaded, bodyFields: loaded.bodyFields.map((r) => ({ ...r, filePath: '/home/u/a.txt' })) };
+    useTabsStore.setState({
+      tabs: [tab({ request: { ...baseline, url: 'https://mine.test' }, baselineRequest: baseline, isDirty: true })],
+      activeTabId: 't1',
+    });
+    reconcileTabsWithTree(qc, treeWith([record]));
+    expect(newerServerCopy('t1')).toBeUndefined();
   });
 
   it('closes a clean tab of a deleted request and detaches a dirty one with its edits', () => {

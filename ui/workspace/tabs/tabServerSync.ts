@@ -9,7 +9,7 @@ import { attachRememberedFilePaths, carryFilePaths } from '../editor/filePaths';
 import { dropInputHistories } from '../editor/InputHistory';
 import { exampleFromServer } from '../model/examples';
 import { idsEqual, toNumericId } from '../model/ids';
-import { cloneRequest, requestsEqual } from '../model/requestModel';
+import { cloneRequest, requestFromServer, requestsEqual } from '../model/requestModel';
 import { storedResponseSnapshot } from '../model/storedResponse';
 import type { ExampleRecord, RequestModel, RequestRecord, Workspace } from '../model/types';
 import { requestFromServerSyncedParams } from '../model/urlParams';
@@ -128,11 +128,32 @@ function examplesDiffer(next: ExampleRecord[], old: ExampleRecord[] | undefined)
   return false;
 }
 
+const withoutPaths = (m: RequestModel): RequestModel => ({
+  ...m,
+  bodyFields: m.bodyFields.map((r) => ({ ...r, filePath: undefined })),
+});
+
+/**
+ * Whether the service holds another copy than the one the tab was loaded with. Local file paths
+ * never reach the service, and either reading of the stored parameter rows counts as the same copy.
+ */
+export function serverCopyChanged(baseline: RequestModel | undefined, candidates: RequestModel[]): boolean {
+  if (!baseline) return false;
+  const base = withoutPaths(baseline);
+  return candidates.every((c) => !requestsEqual(base, withoutPaths(c)));
+}
+
 /** A clean tab takes the service's copy; a dirty one keeps its edits and its baseline. */
-export function adoptServerRequest(tab: EditorTab, model: RequestModel, patch: TabPatch, fromSocket: boolean): void {
+export function adoptServerRequest(
+  tab: EditorTab,
+  model: RequestModel,
+  patch: TabPatch,
+  fromSocket: boolean,
+  alsoSameAs: RequestModel[] = [],
+): void {
   if (tab.isDirty) {
     // Remembered so that a later save asks before it overwrites the newer copy.
-    if (tab.baselineRequest && !requestsEqual(tab.baselineRequest, model)) markServerCopyNewer(tab.id, model);
+    if (serverCopyChanged(tab.baselineRequest, [model, ...alsoSameAs])) markServerCopyNewer(tab.id, model);
     return;
   }
   clearServerCopy(tab.id);
@@ -188,7 +209,7 @@ export function tabPatchFromServer(
     if (tab.title !== name) patch.title = name;
   } else {
     const model = withFilePaths(tab, request.id, requestFromServerSyncedParams(request), true);
-    adoptServerRequest(tab, model, patch, fromSocket);
+    adoptServerRequest(tab, model, patch, fromSocket, [requestFromServer(request)]);
     const name = typeof request.name === 'string' ? request.name : '';
     if (tab.title !== name) patch.title = name;
   }
