@@ -430,6 +430,77 @@ describe('live sync', () => {
   });
 });
 
+describe('live sync membership', () => {
+  it('broadcasts each REST change under its event name and payload member', async () => {
+    const token = await member('09120000020');
+    const wid = (await call('GET', '/workspaces', token)).body.data.workspaces[0].id;
+    const peer = new Peer();
+    await peer.subscribe(token, `private-workspace.${wid}`);
+    const project = (await call('POST', `/workspace/${wid}/projects`, token, { name: 'P', color: '#f00' })).body;
+    const pid = (await peer.next('project.created').then((f) => JSON.parse(f.data as string))).project.id;
+    assert.equal(project.status, true);
+    const folder = (await call('POST', `/project/${pid}/folders`, token, { name: 'F' })).body.data;
+    const request = (
+      await call('POST', `/folder/${folder.id}/requests`, token, { name: 'R', method: 'GET', url: 'http://x' })
+    ).body.data;
+    const steps: [string, string, unknown, string, string][] = [
+      ['PATCH', `/workspace/${wid}/projects/${pid}`, { name: 'P2' }, 'project.updated', 'project'],
+      ['PATCH', `/project/${pid}/folders/${folder.id}`, { name: 'F2' }, 'folder.updated', 'folder'],
+      ['PATCH', `/folder/${folder.id}/requests/${request.id}`, { name: 'R2' }, 'request.updated', 'request'],
+      ['PATCH', `/folder/${folder.id}/requests/reorder`, { order: [request.id] }, 'requests.reordered', 'reorder'],
+      [
+        'POST',
+        `/request/${request.id}/examples`,
+        { name: 'E', method: 'GET', url: 'http://x' },
+        'example.created',
+        'example',
+      ],
+      ['POST', `/project/${pid}/environments`, { name: 'v', value: '1' }, 'environment.created', 'environment'],
+      ['DELETE', `/folder/${folder.id}/requests/${request.id}`, undefined, 'request.deleted', 'request'],
+      ['PATCH', `/workspaces/${wid}`, { name: 'W2' }, 'workspace.updated', 'workspace'],
+    ];
+    for (const [method, path, body, event, memberName] of steps) {
+      assert.equal((await call(method, path, token, body)).status < 300, true, `${method} ${path}`);
+      const payload = JSON.parse((await peer.next(event)).data as string);
+      assert.equal(typeof payload[memberName], 'object', event);
+    }
+    peer.close();
+  });
+
+  it('stops sending to a removed member and to the sockets of a deleted workspace', async () => {
+    const owner = await member('09120000021');
+    const guestMobile = '09120000022';
+    const guest = await member(guestMobile);
+    const created = await call('POST', '/workspaces', owner, { name: 'Shared' });
+    assert.equal(created.status < 300, true);
+    const shared = (await call('GET', '/workspaces', owner)).body.data.workspaces.find(
+      (w: { name: string }) => w.name === 'Shared',
+    );
+    await call('POST', `/workspace/${shared.id}/invitations`, owner, { mobile: guestMobile });
+    const invitation = (await call('GET', '/invitations', guest)).body.data[0];
+    await call('PATCH', `/invitations/${invitation.id}`, guest, { status: 'accepted' });
+    const channel = `private-workspace.${shared.id}`;
+    const ownerPeer = new Peer();
+    const guestPeer = new Peer();
+    await ownerPeer.subscribe(owner, channel);
+    await guestPeer.subscribe(guest, channel);
+    await call('PATCH', `/workspaces/${shared.id}`, owner, { name: 'Shared 2' });
+    await guestPeer.next('workspace.updated');
+    const listed = (await call('GET', `/workspace/${shared.id}/invitations`, owner)).body.data[0];
+    await call('DELETE', `/workspace/${shared.id}/invitations/${listed.id}`, owner);
+    await call('PATCH', `/workspaces/${shared.id}`, owner, { name: 'Shared 3' });
+    await ownerPeer.next('workspace.updated');
+    await ownerPeer.next('workspace.updated');
+    assert.equal(guestPeer.frames.filter((f) => f.event === 'workspace.updated').length, 0);
+    await call('DELETE', `/workspaces/${shared.id}`, owner);
+    await ownerPeer.next('workspace.deleted');
+    const subs = (await (await fetch(`${control}/subscriptions`)).json()) as Record<string, number>;
+    assert.equal(subs[channel], undefined);
+    ownerPeer.close();
+    guestPeer.close();
+  });
+});
+
 describe('faults', () => {
   const post = (path: string, body: unknown) =>
     fetch(`${control}${path}`, { method: 'POST', body: JSON.stringify(body) });

@@ -12,25 +12,34 @@ export type RealtimeFaults = {
   refuse: boolean;
 };
 
-type Client = { socket: WebSocket; socketId: string; channels: Set<string> };
-
-const grantKey = (socketId: string, channel: string) => `${socketId}|${channel}`;
+/** Subscribed channels, each with the member it was authorised for (null: signed elsewhere). */
+type Client = { socket: WebSocket; socketId: string; channels: Map<string, number | null> };
 
 export class Realtime {
   readonly faults: RealtimeFaults = { noPong: false, refuse: false };
+  /** Seconds of silence after which clients ping; tests shorten it to watch unanswered pings. */
+  activityTimeout = 120;
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: 1 << 20 });
   private readonly clients = new Set<Client>();
-  /** Which member each channel signature was issued to, so a removed member can be cut off. */
+  /** Who each issued signature was for, keyed by socket id and channel. */
   private readonly grants = new Map<string, number>();
+  /** Whether a member may still hear a channel; a removed member stops receiving at once. */
+  mayReceive: (userId: number, channel: string) => boolean = () => true;
 
   constructor(
     private readonly appKey: string,
     private readonly appSecret: string,
   ) {}
 
+  /** A signature issued to a member, remembered so that the subscription knows its member. */
+  grant(socketId: string, channel: string, userId: number): string {
+    this.grants.set(`${socketId}:${channel}`, userId);
+    if (this.grants.size > 10_000) this.grants.delete(this.grants.keys().next().value as string);
+    return this.sign(socketId, channel);
+  }
+
   /** The signature that a subscription to the channel must carry for the socket. */
-  sign(socketId: string, channel: string, userId?: number): string {
-    if (userId !== undefined) this.grants.set(grantKey(socketId, channel), userId);
+  sign(socketId: string, channel: string): string {
     const sig = createHmac('sha256', this.appSecret).update(`${socketId}:${channel}`).digest('hex');
     return `${this.appKey}:${sig}`;
   }
@@ -67,20 +76,16 @@ export class Realtime {
     const client: Client = {
       socket: ws,
       socketId: `${randomInt(1, 2 ** 31)}.${randomInt(1, 2 ** 31)}`,
-      channels: new Set(),
+      channels: new Map(),
     };
     this.clients.add(client);
-    const forget = () => {
-      this.clients.delete(client);
-      for (const key of [...this.grants.keys()]) if (key.startsWith(`${client.socketId}|`)) this.grants.delete(key);
-    };
-    ws.on('close', forget);
-    ws.on('error', forget);
+    ws.on('close', () => this.clients.delete(client));
+    ws.on('error', () => this.clients.delete(client));
     ws.on('message', (raw) => this.onMessage(client, raw.toString()));
     ws.send(
       JSON.stringify({
         event: 'pusher:connection_established',
-        data: JSON.stringify({ socket_id: client.socketId, activity_timeout: 120 }),
+        data: JSON.stringify({ socket_id: client.socketId, activity_timeout: this.activityTimeout }),
       }),
     );
   }
@@ -118,7 +123,9 @@ export class Realtime {
           );
           return;
         }
-        client.channels.add(channel);
+        const grantKey = `${client.socketId}:${channel}`;
+        client.channels.set(channel, this.grants.get(grantKey) ?? null);
+        this.grants.delete(grantKey);
         client.socket.send(JSON.stringify({ event: 'pusher_internal:subscription_succeeded', channel, data: '{}' }));
         return;
       }
@@ -135,22 +142,14 @@ export class Realtime {
     const text = JSON.stringify({ event, channel, data: JSON.stringify(payload) });
     let n = 0;
     for (const c of this.clients) {
-      if (c.channels.has(channel) && c.socket.readyState === WebSocket.OPEN) {
-        c.socket.send(text);
-        n += 1;
-      }
-    }
-    return n;
-  }
-
-  /** Takes the channel away from every socket that subscribed to it as that member. Gives the count. */
-  evict(channel: string, userId: number): number {
-    let n = 0;
-    for (const c of this.clients) {
-      const key = grantKey(c.socketId, channel);
-      if (c.channels.has(channel) && this.grants.get(key) === userId) {
+      if (!c.channels.has(channel)) continue;
+      const userId = c.channels.get(channel);
+      if (typeof userId === 'number' && !this.mayReceive(userId, channel)) {
         c.channels.delete(channel);
-        this.grants.delete(key);
+        continue;
+      }
+      if (c.socket.readyState === WebSocket.OPEN) {
+        c.socket.send(text);
         n += 1;
       }
     }
@@ -160,8 +159,27 @@ export class Realtime {
   /** Channels with at least one subscriber, with their counts. */
   subscriptions(): Record<string, number> {
     const out: Record<string, number> = {};
-    for (const c of this.clients) for (const ch of c.channels) out[ch] = (out[ch] ?? 0) + 1;
+    for (const c of this.clients) for (const ch of c.channels.keys()) out[ch] = (out[ch] ?? 0) + 1;
     return out;
+  }
+
+  /** Ends every subscription of a channel (its workspace is gone). */
+  closeChannel(channel: string): number {
+    let n = 0;
+    for (const c of this.clients) if (c.channels.delete(channel)) n += 1;
+    return n;
+  }
+
+  /** Ends the subscriptions of one member to a channel (the member was removed). */
+  evictUser(channel: string, userId: number): number {
+    let n = 0;
+    for (const c of this.clients) {
+      if (c.channels.get(channel) === userId) {
+        c.channels.delete(channel);
+        n += 1;
+      }
+    }
+    return n;
   }
 
   /** Drops every socket without a closing handshake, as a lost network would. */

@@ -133,6 +133,12 @@ export class LocalCloud {
     this.store = new Store(this.options.dataDir, () => emptyData(structuredClone(versions)));
     // The channel secret never leaves this process: it signs and checks, so a fresh one per run.
     this.realtime = new Realtime(this.appKey, randomBytes(32).toString('hex'));
+    this.realtime.mayReceive = (userId, channel) => {
+      const m = /^private-workspace\.(\d+)$/.exec(channel);
+      const w = m ? this.store.data.workspaces.find((x) => x.id === Number(m[1])) : undefined;
+      const user = this.store.data.users.find((u) => u.id === userId);
+      return !!w && !!user && this.rest.isMember(user, w);
+    };
     this.rest = new Rest(this.store, this.realtime, {
       seedNewUsers: this.options.seedNewUsers,
       printCode: (mobile, code) => this.options.log(`[localcloud] sign-in code for ${mobile}: ${code}`),
@@ -244,6 +250,7 @@ export class LocalCloud {
     this.rest.revokedTokens.clear();
     this.realtime.faults.noPong = false;
     this.realtime.faults.refuse = false;
+    this.realtime.activityTimeout = 120;
   }
 
   private takeFault(method: string, path: string): RestFault | undefined {
@@ -269,7 +276,7 @@ export class LocalCloud {
     if (!m) return failReply(403, 'Unknown channel.');
     const w = this.store.data.workspaces.find((x) => x.id === Number(m[1]));
     if (!w || !this.rest.isMember(user, w)) return failReply(403, 'You are not a member of this workspace.');
-    return { status: 200, body: { auth: this.realtime.sign(socketId, channel, user.id) } };
+    return { status: 200, body: { auth: this.realtime.grant(socketId, channel, user.id) } };
   }
 
   private mcp(body: unknown): Reply {
@@ -363,6 +370,10 @@ export class LocalCloud {
       case 'POST /faults/socket':
         if (typeof b.noPong === 'boolean') this.realtime.faults.noPong = b.noPong;
         if (typeof b.refuse === 'boolean') this.realtime.faults.refuse = b.refuse;
+        if (b.drop === true) this.realtime.dropAll();
+        if (typeof b.activityTimeout === 'number' && b.activityTimeout > 0) {
+          this.realtime.activityTimeout = b.activityTimeout;
+        }
         if ('authStatus' in b) this.faults.authStatus = typeof b.authStatus === 'number' ? b.authStatus : null;
         return reply({ ok: true });
       case 'DELETE /faults':

@@ -60,9 +60,9 @@ function revokeInvitation(a: Access, c: Ctx): Reply {
   if (!inv) throw new Fail(404, 'Invitation not found.');
   a.d.invitations = a.d.invitations.filter((i) => i.id !== inv.id);
   a.commit();
-  // A removed member stops hearing the workspace's changes at once, not only at the next subscribe.
-  const member = inv.status === 'accepted' ? a.d.users.find((u) => u.mobile === inv.mobile) : undefined;
-  if (member) a.realtime.evict(workspaceChannel(w.id), member.id);
+  // A removed member's open sockets stop hearing the workspace at once.
+  const removed = a.d.users.find((u) => u.mobile === inv.mobile);
+  if (removed && !a.isMember(removed, w)) a.realtime.evictUser(workspaceChannel(w.id), removed.id);
   return ok(null, inv.status === 'accepted' ? 'Member removed.' : 'Invitation cancelled.');
 }
 

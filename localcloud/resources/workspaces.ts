@@ -1,5 +1,6 @@
 // Workspaces: the caller's own and those shared with them, the whole tree of one, and the owner's
 // rename and delete.
+import { workspaceChannel } from '../realtime';
 import type { User, Workspace } from '../state';
 import { deleteProjectRows, workspaceEntry, workspaceTree } from '../tree';
 import type { Access } from './access';
@@ -58,5 +59,6 @@ function deleteWorkspace(a: Access, c: Ctx): Reply {
   a.d.invitations = a.d.invitations.filter((i) => i.workspace_id !== w.id);
   a.d.workspaces = a.d.workspaces.filter((x) => x.id !== w.id);
   a.commit();
+  a.realtime.closeChannel(workspaceChannel(w.id));
   return ok(null, 'Workspace deleted.');
 }

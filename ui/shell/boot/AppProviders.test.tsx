@@ -10,9 +10,14 @@ vi.mock('./sessionWatchers', () => ({
 vi.mock('../../cloud/session/SessionExpiredModal', () => ({
   SessionExpiredModal: () => <i data-testid="order">session expired</i>,
 }));
-vi.mock('../placeholders/liveSync', () => ({
+vi.mock('../../cloud/live/RealtimeConnectionHost', () => ({
   RealtimeConnectionHost: () => <i data-testid="order">live sync</i>,
+}));
+vi.mock('../../cloud/live/realtimeLostDialog', () => ({
   RealtimeLostDialogHost: () => <i data-testid="order">lost dialog</i>,
+}));
+vi.mock('../../workspace/tabs/SaveConflictDialog', () => ({
+  SaveConflictDialog: () => <i data-testid="order">save conflict</i>,
 }));
 vi.mock('../../files/updates', () => ({
   AppUpdaterProvider: ({ children }: { children: React.ReactNode }) => <div data-testid="updater">{children}</div>,
@@ -57,6 +62,7 @@ describe('AppProviders', () => {
       'session expired',
       'live sync',
       'lost dialog',
+      'save conflict',
       'update dialogs',
     ]);
     expect(

@@ -1,7 +1,9 @@
 import * as Tooltip from '@radix-ui/react-tooltip';
 import type { ReactNode } from 'react';
 import { AppContextMenuProvider } from '../common/AppContextMenu';
-import { RealtimeConnectionHost, RealtimeLostDialogHost } from '../placeholders/liveSync';
+import { RealtimeConnectionHost } from '../../cloud/live/RealtimeConnectionHost';
+import { RealtimeLostDialogHost } from '../../cloud/live/realtimeLostDialog';
+import { SaveConflictDialog } from '../../workspace/tabs/SaveConflictDialog';
 import { SessionExpiredModal } from '../../cloud/session/SessionExpiredModal';
 import { AppUpdaterProvider, UpdateDialogsHost } from '../../files/updates';
 import { ThemeProvider } from '../theme/ThemeProvider';
@@ -28,6 +30,7 @@ export function AppProviders({ children }: { children: ReactNode }) {
             <SessionExpiredModal />
             <RealtimeConnectionHost />
             <RealtimeLostDialogHost />
+            <SaveConflictDialog />
             <UpdateDialogsHost />
           </AppUpdaterProvider>
         </AppContextMenuProvider>

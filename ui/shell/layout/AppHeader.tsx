@@ -5,7 +5,7 @@ import { BrandMark } from '../common/Brand';
 import { dispatchAppEvent, OPEN_AUTO_REQUEST_EVENT } from '../appEvents';
 import { InvitationsInbox } from '../../workspace/invitations/InvitationsInbox';
 import { InviteMembersDialog } from '../../workspace/invitations/InviteMembersDialog';
-import { RealtimeStatusChip } from '../placeholders/liveSync';
+import { RealtimeStatusChip } from '../../cloud/live/RealtimeStatusChip';
 import { ResponsePlacementToggle } from '../../workspace/response/ResponsePlacementToggle';
 import { useActiveWorkspace } from '../../workspace/workspaces/useActiveWorkspace';
 import { WorkspaceSwitcher } from '../../workspace/workspaces/WorkspaceSwitcher';

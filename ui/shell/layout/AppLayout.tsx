@@ -14,7 +14,7 @@ import { AutoRequestDialog } from '../../workspace/runner/AutoRequestDialog';
 import { EnvironmentProvider } from '../../workspace/environments/EnvironmentProvider';
 import { ExportSavedModal } from '../../files/export/ExportSavedModal';
 import { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
-import { LiveSyncBanner } from '../placeholders/liveSync';
+import { LiveSyncBanner } from '../../cloud/live/LiveSyncBanner';
 import { SidebarTree } from '../../workspace/sidebar/SidebarTree';
 import type { NamePromptTarget } from '../../workspace/sidebar/treeActionTable';
 import { AppHeader } from './AppHeader';

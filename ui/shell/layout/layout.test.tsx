@@ -22,6 +22,7 @@ vi.mock('../../cloud/query/queries', () => ({
 }));
 vi.mock('../../cloud/session/signIn', () => ({
   useMemberInfoQuery: () => ({ isPending: false, isError: false, data: { name: 'Ada', mobile: '0912' } }),
+  useIsSignedIn: () => true,
 }));
 
 import { AppHeader } from './AppHeader';

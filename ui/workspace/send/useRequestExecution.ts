@@ -44,6 +44,7 @@ import { composeSend } from './composeSend';
 import { describeSendError } from './describeSendError';
 import { executeRequest } from './executeRequest';
 import { saveTab } from './saveTab';
+import { clearServerCopy, confirmSaveOverServerCopy } from '../tabs/serverCopies';
 
 type Obj = Record<string, unknown>;
 type MutationLike<V> = { mutateAsync: (vars: V) => Promise<unknown> };
@@ -382,7 +383,9 @@ export function useRequestExecution(input: RequestExecutionInput) {
   const handleSave = useCallback(async (given?: EditorTab): Promise<boolean> => {
     const i = latest.current;
     const tab = given ?? tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
-    return saveTab(tab, {
+    // A teammate's newer copy is never overwritten without asking.
+    if (tab?.isDirty && !(await confirmSaveOverServerCopy(tab.id, tab.request?.name || tab.title))) return false;
+    const saved = await saveTab(tab, {
       activeTabId: tabsNow().activeTabId,
       workspaceId: i.activeId,
       queryClient: i.queryClient,
@@ -395,6 +398,8 @@ export function useRequestExecution(input: RequestExecutionInput) {
       setTabSaved: i.setTabSaved,
       setSelection: i.setSelection,
     });
+    if (saved && tab) clearServerCopy(tab.id);
+    return saved;
   }, []);
 
   const handleSaveAsExample = useCallback(() => {
