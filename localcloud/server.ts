@@ -3,7 +3,6 @@
 import { randomBytes } from 'node:crypto';
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { addBulkTree, readBulkTree } from './bulk';
 import { Realtime, workspaceChannel } from './realtime';
 import { failReply, Rest, type Reply } from './rest';
 import { Releases } from './releases';
@@ -341,15 +340,6 @@ export class LocalCloud {
         const token = this.rest.issueToken(user);
         this.store.save();
         return reply({ user, token });
-      }
-      case 'POST /bulk/tree': {
-        const user = this.store.data.users.find((u) => u.mobile === String(b.mobile ?? '').trim());
-        if (!user) return reply({ error: 'no member with that mobile' }, 404);
-        try {
-          return reply(addBulkTree(this.store, user, readBulkTree(b)));
-        } catch (e) {
-          return reply({ error: (e as Error).message }, 400);
-        }
       }
       case 'POST /faults/rest': {
         const fault: RestFault = {

@@ -7,7 +7,7 @@
 // - memory: PSS of every process of the program (the host, WebKit's web and network processes)
 //   after 30 s idle;
 // - CPU of those processes over 10 s idle on the workspace, the settings dialog and the sign-in
-//   page, in % of one core;
+//   page, in % of one core, idle meaning loaded and with no animation running;
 // - the script the page loads before the sign-in page, in Brotli bytes of the asset table, and
 //   whether the code editor, the model generator and the tour stay out of it.
 // Both programs are started by WebKitWebDriver (the same automation cost on both sides) through a
@@ -15,7 +15,16 @@
 //
 //   scripts/bench-window   (BENCH_RUNS, default 5; KELU_BARE_WINDOW, KELU_APP_BINARY)
 import { spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { App, appBinary, freePort, makeHome } from '../../tests/e2e/lib/app.mjs';
@@ -28,7 +37,7 @@ const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl
 const bareWindow = process.env.KELU_BARE_WINDOW || join(root, 'build-bench/kelu-bare-window');
 const buildDir = dirname(appBinary);
 const RUNS = Math.max(1, Number(process.env.BENCH_RUNS || 5));
-const REQUESTS = 5000;
+const REQUESTS = Number(process.env.BENCH_REQUESTS || 5000);
 const IDLE_MS = 30000;
 const CPU_MS = 10000;
 const MOBILE = '09120005000';
@@ -179,7 +188,8 @@ async function markInstant(app, name, timeout = 60000) {
 /** Where the start-up went: from exec to the page's navigation start, then the page's own steps. */
 const PHASES = `const n = performance.getEntriesByType('navigation')[0] || {};
   const marks = Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]));
-  return { origin: performance.timeOrigin, dcl: Math.round(n.domContentLoadedEventEnd || 0), load: Math.round(n.loadEventEnd || 0), ...marks };`;
+  const chunks = performance.getEntriesByType('resource').filter((e) => e.name.endsWith('.js')).map((e) => e.name.split('/').pop().replace(/-[^-]+$/, ''));
+  return { origin: performance.timeOrigin, dcl: Math.round(n.domContentLoadedEventEnd || 0), load: Math.round(n.loadEventEnd || 0), ...marks, chunks: chunks.join(' ') };`;
 const phases = async (app, t0) => {
   const { origin, ...rest } = await app.exec(PHASES);
   return { exec: Math.round(origin - t0), ...rest };
@@ -211,7 +221,9 @@ function initialScripts() {
     seen.add(file);
     const code = readFileSync(join(dist, file), 'utf8');
     // Static imports only: `import x from"./a.js"`, `import"./a.js"`, `export * from"./a.js"`.
-    for (const m of code.matchAll(/(?:^|[;\n}])\s*(?:import|export)\s*(?:[\w$*{}\s,]+?\s*from\s*)?["'](\.\/[^"']+\.js)["']/g)) {
+    for (const m of code.matchAll(
+      /(?:^|[;\n}])\s*(?:import|export)\s*(?:[\w$*{}\s,]+?\s*from\s*)?["'](\.\/[^"']+\.js)["']/g,
+    )) {
       queue.push(join(dirname(file), m[1]).replace(/^\.\//, ''));
     }
   }
@@ -254,6 +266,21 @@ async function bareRun() {
   }
 }
 
+/**
+ * Idle begins when the screen has loaded (3 s) and no animation runs any more (its opening
+ * decorations have ended); gives the milliseconds it took.
+ */
+async function settle(app) {
+  const start = Date.now();
+  await sleep(3000);
+  await app.waitFor(() => app.exec("return document.getAnimations().every((a) => a.playState !== 'running')"), {
+    timeout: 30000,
+    interval: 250,
+    message: 'the animations to end',
+  });
+  return Date.now() - start;
+}
+
 async function openSettings(app) {
   await app.click('[data-tour="account-menu"]');
   await app.waitFor(() => present(app, '.pm-account'), { message: 'the account menu' });
@@ -272,7 +299,7 @@ async function appRun(home, cloud) {
     const { total: pss, parts } = pssKb(descendants(pid));
 
     await openSettings(app);
-    await sleep(1000); // the opening transition
+    await settle(app);
     const cpuSettings = await cpuPercent(pid, CPU_MS);
     await app.keys('\uE00C');
     await app.waitFor(async () => !(await present(app, '.pm-settings')), { message: 'the dialog to close' });
@@ -286,12 +313,23 @@ async function appRun(home, cloud) {
          .filter((n) => n.startsWith(location.origin) && n.endsWith('.js'))
          .map((n) => new URL(n).pathname.slice(1));`,
     );
-    await sleep(1000);
+    const signInSettled = await settle(app);
     const cpuSignIn = await cpuPercent(pid, CPU_MS);
     await signIn(app, cloud, MOBILE); // the stored session for the next run
     await app.waitFor(async () => (await tabCount(app)) === 5, { message: 'the five tabs back' });
     await sleep(500); // the tabs are written 250 ms after a change
-    return { startup: ready - t0, steps, pss, parts, cpuWorkspace, cpuSettings, cpuSignIn, tabs, loaded };
+    return {
+      startup: ready - t0,
+      steps,
+      pss,
+      parts,
+      cpuWorkspace,
+      cpuSettings,
+      cpuSignIn,
+      signInSettled,
+      tabs,
+      loaded,
+    };
   } finally {
     await app.quit();
   }
@@ -310,7 +348,8 @@ async function prepare(cloud) {
   try {
     await signIn(app, cloud, MOBILE);
     const state = await cloud.state();
-    const first = state.requests.filter((r) => r.folder_id === seeded.folderIds[0]).slice(0, 5);
+    // The first five of the first project (requests go round its folders).
+    const first = state.requests.filter((r) => seeded.folderIds.includes(r.folder_id)).slice(0, 5);
     for (const r of first) await openRequest(app, r.id);
     await app.waitFor(async () => (await tabCount(app)) === 5, { message: 'five tabs' });
     await sleep(500);
@@ -380,7 +419,7 @@ row(
 );
 const bareCpu = m(bare, 'cpu');
 for (const [label, key] of [
-  ['sign-in page', 'cpuSignIn'],
+  [`sign-in page (after its opening pulse, ${(m(ours, 'signInSettled') / 1000).toFixed(0)} s)`, 'cpuSignIn'],
   ['workspace', 'cpuWorkspace'],
   ['settings dialog', 'cpuSettings'],
 ]) {
