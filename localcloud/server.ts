@@ -7,6 +7,7 @@ import { Realtime, workspaceChannel } from './realtime';
 import { failReply, Rest, type Reply } from './rest';
 import { Releases } from './releases';
 import { emptyData, Store } from './state';
+import { seedLargeProject, type LargeSeed } from './largeSeed';
 
 export type LocalCloudOptions = {
   host?: string;
@@ -378,6 +379,12 @@ export class LocalCloud {
         if (typeof b.event !== 'string') return reply({ error: 'event is required' }, 400);
         return reply({ delivered: this.realtime.broadcast(channel, b.event, b.payload ?? {}) });
       }
+      case 'POST /seed/large':
+        try {
+          return reply(seedLargeProject(this.store, b as unknown as LargeSeed));
+        } catch (e) {
+          return reply({ error: String(e) }, 400);
+        }
       case 'PUT /app-versions':
         if (!Array.isArray(b.versions)) return reply({ error: 'versions must be a list' }, 400);
         this.store.data.app_versions = b.versions as Record<string, unknown>[];

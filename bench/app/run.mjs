@@ -13,7 +13,8 @@
 // Both programs are started by WebKitWebDriver (the same automation cost on both sides) through a
 // wrapper that notes the moment of exec.
 //
-//   scripts/bench-window   (BENCH_RUNS, default 5; KELU_BARE_WINDOW, KELU_APP_BINARY)
+//   scripts/bench-app bench/app/run.mjs   (after `make bench` built the bare window; BENCH_RUNS,
+//   default 5; BENCH_REQUESTS; KELU_BARE_WINDOW, KELU_APP_BINARY)
 import { spawn } from 'node:child_process';
 import {
   chmodSync,
@@ -337,19 +338,20 @@ async function appRun(home, cloud) {
 
 /** Signs the member in once, opens five requests and leaves them open for the runs. */
 async function prepare(cloud) {
-  await cloud.createMember(MOBILE, { name: 'Bench member' });
-  const seeded = await fetch(`http://127.0.0.1:${cloud.controlPort}/bulk/tree`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ mobile: MOBILE, requests: REQUESTS, projects: 5, foldersPerProject: 10 }),
-  }).then((r) => r.json());
+  const { user } = await cloud.createMember(MOBILE, { name: 'Bench member' });
+  const state = await cloud.state();
+  const workspaceId = state.workspaces.find((w) => w.owner_id === user.id).id;
+  const seeded = await cloud.seedLarge({
+    workspaceId,
+    folders: 50,
+    requests: REQUESTS,
+    bigFolder: Math.min(100, REQUESTS),
+  });
   const home = makeHome();
   const { app } = await launch(appBinary, home);
   try {
     await signIn(app, cloud, MOBILE);
-    const state = await cloud.state();
-    // The first five of the first project (requests go round its folders).
-    const first = state.requests.filter((r) => seeded.folderIds.includes(r.folder_id)).slice(0, 5);
+    const first = (await cloud.state()).requests.filter((r) => r.folder_id === seeded.bigFolderId).slice(0, 5);
     for (const r of first) await openRequest(app, r.id);
     await app.waitFor(async () => (await tabCount(app)) === 5, { message: 'five tabs' });
     await sleep(500);

@@ -11,6 +11,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chord, Key, launchApp } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
+import { treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -32,7 +33,7 @@ async function signIn(app, cloud) {
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
   try {
-    await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+    await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
       timeout: 20000,
       message: 'the workspace with its tree',
     });
@@ -112,7 +113,7 @@ describe('request editors', () => {
       },
     });
     requestId = created.id ?? created.data?.id;
-    await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${requestId}"]`), {
+    await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${requestId}"]`), {
       timeout: 15000,
       message: 'the new request in the tree',
     });

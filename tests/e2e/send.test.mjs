@@ -22,6 +22,7 @@ import {
   selectTab,
   selectView,
   signIn,
+  treeShows,
 } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -104,7 +105,7 @@ describe('send and response', () => {
     ids.preview = await make('Preview', 'GET', `{{host}}/page/${encodeURIComponent(PREVIEW_PAGE)}`);
     ids.empty = await make('Nowhere', 'GET', '');
     await loadTree(app, wid);
-    await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${ids.empty}"]`), {
+    await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${ids.empty}"]`), {
       message: 'the request list',
     });
   });

@@ -9,6 +9,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp, restartApp } from './lib/app.mjs';
+import { treeShows, openTreeRows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -46,7 +47,8 @@ const xdo = (...args) => execFileSync('xdotool', args.map(String));
 
 async function clickTreeRequest(app, name) {
   await app.waitFor(
-    () =>
+    async () =>
+      (await openTreeRows(app)) >= 0 &&
       app.exec(
         `const row = [...document.querySelectorAll('.pm-tree-row--request')].find((r) => r.textContent.includes(arguments[0]));
          if (!row) return false; row.click(); return true;`,
@@ -214,7 +216,7 @@ describe('workspace navigation and tabs', () => {
 
     app = await launchApp();
     await signIn(app, cloud);
-    await app.waitFor(() => present(app, '.pm-tree-row--request'), { timeout: 20000, message: 'the tree' });
+    await app.waitFor(() => treeShows(app, '.pm-tree-row--request'), { timeout: 20000, message: 'the tree' });
   });
 
   after(async () => {

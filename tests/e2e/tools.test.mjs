@@ -9,6 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
+import { treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -90,7 +91,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     const code = await cloud.lastCode(MOBILE);
     for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
     await app.click('.pm-signin__submit');
-    await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+    await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
       timeout: 20000,
       message: 'the workspace with its tree',
     });
@@ -121,7 +122,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     projectId = tools.id;
     ids.splice(0, ids.length, ...tools.folders[0].requests.map((r) => r.id));
     assert.equal(ids.length, 5);
-    await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${ids[0]}"]`), {
+    await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${ids[0]}"]`), {
       timeout: 15000,
       message: 'the new requests in the tree',
     });

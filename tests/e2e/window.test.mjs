@@ -9,6 +9,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp, restartApp } from './lib/app.mjs';
+import { treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -33,7 +34,7 @@ async function clickText(app, text, css = 'button, [role="menuitemradio"], [role
 /** Signs in unless the stored session already leads to the workspace. */
 async function reachWorkspace(app, cloud) {
   const probe = async () =>
-    (await present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'))
+    (await treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'))
       ? 'workspace'
       : (await present(app, 'input[name="phone"]'))
         ? 'login'
@@ -55,7 +56,7 @@ async function reachWorkspace(app, cloud) {
     await app.click('.pm-signin__submit');
   }
   try {
-    await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+    await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
       timeout: 20000,
       message: 'the workspace with its tree',
     });

@@ -107,6 +107,8 @@ export async function startLocalCloud(options = {}) {
     subscriptions: () => call('GET', '/subscriptions'),
     /** The last calls under /api/users: `[{ method, path, userAgent, kelu }]`. */
     recent: () => call('GET', '/recent'),
+    /** Adds a large project to a workspace: `{ workspaceId, folders?, requests?, bigFolder? }`. */
+    seedLarge: (seed) => call('POST', '/seed/large', seed),
     state: () => call('GET', '/state'),
     reset: () => call('POST', '/reset'),
     async stop() {

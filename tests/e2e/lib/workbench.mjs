@@ -5,6 +5,20 @@ import assert from 'node:assert/strict';
 export const pathname = (app) => app.exec('return location.pathname');
 export const present = (app, css) => app.exec('return document.querySelector(arguments[0]) !== null', css);
 
+/** Opens every closed project and folder row of the sidebar (one pass); gives how many it opened. */
+export const openTreeRows = (app) =>
+  app.exec(
+    `const closed = [...document.querySelectorAll('[data-tour="sidebar-tree"] :is(.pm-tree-row--project, .pm-tree-row--folder) > .pm-tree-chevron[aria-label="Expand"]')];
+     closed.forEach((c) => c.click());
+     return closed.length;`,
+  );
+
+/** Whether the sidebar shows `css` once its rows are open (the tree starts closed). */
+export async function treeShows(app, css) {
+  await openTreeRows(app);
+  return present(app, css);
+}
+
 export async function signIn(app, cloud, mobile) {
   // A session that an earlier test file's cloud left in the shared keyring ends with a dialog here.
   await app.waitFor(
@@ -24,7 +38,7 @@ export async function signIn(app, cloud, mobile) {
   const code = await cloud.lastCode(mobile);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
   await app.click('.pm-signin__submit');
-  await app.waitFor(() => present(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
+  await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {
     timeout: 20000,
     message: 'the workspace page',
   });
@@ -57,7 +71,12 @@ export async function clickButton(app, text, scope = 'body') {
   assert.ok(ok, `button "${text}"`);
 }
 
-export const openRequest = (app, id) => app.click(`.pm-tree-row--request[data-request-id="${id}"]`);
+export async function openRequest(app, id) {
+  await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${id}"]`), {
+    message: `request ${id}`,
+  });
+  await app.click(`.pm-tree-row--request[data-request-id="${id}"]`);
+}
 
 export const selectTab = (app, title) =>
   app.waitFor(

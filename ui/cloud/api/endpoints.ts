@@ -74,10 +74,11 @@ export const deleteRequest = (folderId: Id, requestId: Id) =>
   callApi(apiClient.delete(`/folder/${seg(folderId)}/requests/${seg(requestId)}`));
 export const reorderFolderRequests = (folderId: Id, order: number[]) =>
   callApi(apiClient.patch(`/folder/${seg(folderId)}/requests/reorder`, { order }));
-export const duplicateRequest = (folderId: Id, requestId: Id, name: string, targetFolderId: Id) =>
+/** Without a name the server names the copy (a paste sends none). */
+export const duplicateRequest = (folderId: Id, requestId: Id, name: string | undefined, targetFolderId: Id) =>
   callApi(
     apiClient.post(`/folder/${seg(folderId)}/requests/${seg(requestId)}/duplicate`, {
-      name,
+      ...(name === undefined ? {} : { name }),
       folder_id: targetFolderId,
     }),
   );

@@ -15,7 +15,8 @@ import { EnvironmentProvider } from '../../workspace/environments/EnvironmentPro
 import { ExportSavedModal } from '../../files/export/ExportSavedModal';
 import { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
 import { LiveSyncBanner } from '../placeholders/liveSync';
-import { SidebarTree, type NamePromptTarget } from '../placeholders/tree';
+import { SidebarTree } from '../../workspace/sidebar/SidebarTree';
+import type { NamePromptTarget } from '../../workspace/sidebar/treeActionTable';
 import { AppHeader } from './AppHeader';
 import { AppLoadingSkeleton } from './AppLoadingSkeleton';
 import { accentColor, namePromptKey } from './namePromptKey';
@@ -32,6 +33,8 @@ async function submitName(model: WorkspacePageModel, target: NamePromptTarget, n
   switch (target.kind) {
     case 'project':
       await model.createProject.mutateAsync({ name, color: accentColor() });
+      // The tree shows the new project without waiting for its live-sync event.
+      void model.refetch();
       toast.success('Project created');
       return;
     case 'folder':

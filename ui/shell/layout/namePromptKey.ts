@@ -1,4 +1,4 @@
-import type { NamePromptTarget } from '../placeholders/tree';
+import type { NamePromptTarget } from '../../workspace/sidebar/treeActionTable';
 
 /** The key the name dialog is created under, so each new target starts from its own value. */
 export function namePromptKey(target: NamePromptTarget): string {

@@ -3,7 +3,7 @@ import { useNavigate } from 'react-router';
 import * as m from '../../cloud/query/mutations';
 import { useExampleDetail, useWorkspaceQuery } from '../../cloud/query/queries';
 import { useTabServerSync } from '../../shell/placeholders/tabs';
-import { useRequestReorder } from '../../shell/placeholders/tree';
+import { useRequestReorder } from '../sidebar/useRequestReorder';
 import { useWorkspaceLiveSync } from '../../shell/placeholders/liveSync';
 import { useActiveWorkspace } from '../workspaces/useActiveWorkspace';
 import { useAppTheme } from '../../shell/theme/ThemeProvider';

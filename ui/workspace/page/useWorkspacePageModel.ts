@@ -4,7 +4,8 @@ import { normalizeExample } from '../../cloud/api/normalizers';
 import { useRequestExecution } from '../send/useRequestExecution';
 import { useTabController } from '../tabs/useTabController';
 import { useProjectEnvironments } from '../environments/useProjectEnvironments';
-import { useTreeActions, type NamePromptTarget } from '../../shell/placeholders/tree';
+import { useTreeActions } from '../sidebar/useTreeActions';
+import type { NamePromptTarget } from '../sidebar/treeActionTable';
 import { setUnsavedEnvironmentEdits } from '../../shell/close/hasUnsavedTabs';
 import { registerExitFlush } from '../../shell/close/pendingWrites';
 import { idsEqual } from '../model/ids';
@@ -108,6 +109,7 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     closeTab: tabs.closeTab,
     setTabSaved: tabs.setTabSaved,
     onSelectRequest: tabs.onSelectRequest,
+    handleCloseTabRequest: tabs.handleCloseTabRequest,
     setImportOpen: tabs.setImportOpen,
     setExportDoneOpen: tabs.setExportDoneOpen,
     setExportDonePath: tabs.setExportDonePath,
