@@ -8,7 +8,10 @@ import { queryClient } from './cloud/query/queryClient';
 import { AppProviders } from './shell/boot/AppProviders';
 import { AppRoutes } from './shell/boot/AppRoutes';
 
+// Start-up phases for the app benchmark: the main script running, then the first render.
+performance.mark?.('kelu-boot-start');
 void startInterface().then(() => {
+  performance.mark?.('kelu-boot-render');
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <BrowserRouter>

@@ -235,6 +235,9 @@ WebKitWebContext* make_web_context() {
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(manager);
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_object_unref(manager);
+  // One page from the executable, never navigated away from: the memory and back-forward
+  // caches of a browser only hold memory here.
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(ctx, scheme, serve_asset, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(ctx);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

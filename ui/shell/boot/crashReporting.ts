@@ -1,7 +1,7 @@
 // Crash reporting and the unhandled-rejection filter. The reporting target is a build setting;
 // empty means no reporter at all. Reports never carry secrets: tokens, passwords, request bodies
 // and URL query strings are scrubbed before anything leaves the program.
-import * as Sentry from '@sentry/react';
+import type * as Sentry from '@sentry/react';
 
 export const TRACE_SAMPLE_RATE = 0.2;
 
@@ -131,19 +131,24 @@ export type CrashReportingOptions = {
 
 let started = false;
 
-/** Starts the reporter when a target is configured; returns whether it started. */
+/**
+ * Starts the reporter when a target is configured; returns whether it started. The reporting
+ * library is a chunk of its own, fetched only then: a build without a target never loads it.
+ */
 export function startCrashReporting({ dsn, release, secrets }: CrashReportingOptions): boolean {
   if (started || dsn.trim() === '') return false;
   started = true;
-  Sentry.init({
-    dsn,
-    release,
-    dataCollection: { userInfo: false, cookies: false, httpHeaders: false, httpBodies: [], urlQueryParams: false },
-    integrations: [Sentry.browserTracingIntegration()],
-    tracesSampleRate: TRACE_SAMPLE_RATE,
-    beforeSend: (event, hint) => prepareCrashEvent(event, hint, secrets()),
-    beforeSendTransaction: (event) => scrubCrashEvent(event, secrets()),
-    beforeBreadcrumb: (breadcrumb) => scrubCrashEvent(breadcrumb, secrets()),
-  });
+  void import('@sentry/react').then((Sentry) =>
+    Sentry.init({
+      dsn,
+      release,
+      dataCollection: { userInfo: false, cookies: false, httpHeaders: false, httpBodies: [], urlQueryParams: false },
+      integrations: [Sentry.browserTracingIntegration()],
+      tracesSampleRate: TRACE_SAMPLE_RATE,
+      beforeSend: (event, hint) => prepareCrashEvent(event, hint, secrets()),
+      beforeSendTransaction: (event) => scrubCrashEvent(event, secrets()),
+      beforeBreadcrumb: (breadcrumb) => scrubCrashEvent(breadcrumb, secrets()),
+    }),
+  );
   return true;
 }

@@ -1,5 +1,4 @@
-import { driver, type Driver } from 'driver.js';
-import 'driver.js/dist/driver.css';
+import type { Driver } from 'driver.js';
 import { useEffect, useRef } from 'react';
 import { OPEN_ONBOARDING_TOUR_EVENT, onAppEvent } from '../appEvents';
 import { useAppTheme } from '../theme/ThemeProvider';
@@ -10,12 +9,23 @@ import './onboarding.css';
 
 export const TOUR_START_DELAY_MS = 600;
 
+type TourLibrary = typeof import('./tourDriver');
+let library: Promise<TourLibrary> | null = null;
+/** The tour library, fetched once on first use. */
+export function loadTourLibrary(): Promise<TourLibrary> {
+  library ??= import('./tourDriver').catch((e: unknown) => {
+    library = null;
+    throw e;
+  });
+  return library;
+}
+
 const OVERLAY: Record<ResolvedTheme, { color: string; opacity: number }> = {
   dark: { color: 'rgb(4, 8, 20)', opacity: 0.78 },
   light: { color: 'rgb(7, 12, 28)', opacity: 0.4 },
 };
 
-function createTour(theme: ResolvedTheme, onEnd: () => void): Driver {
+function createTour(driver: TourLibrary['driver'], theme: ResolvedTheme, onEnd: () => void): Driver {
   let ending = false;
   const end = (d: Driver) => {
     ending = true;
@@ -94,7 +104,11 @@ export function OnboardingTour() {
   }, [resolvedTheme]);
 
   useEffect(() => {
+    // Each start or stop begins a new generation; a library that arrives late for an older one
+    // starts nothing.
+    let generation = 0;
     const stop = () => {
+      generation += 1;
       const current = tourRef.current;
       tourRef.current = null;
       if (current?.isActive()) {
@@ -105,13 +119,22 @@ export function OnboardingTour() {
     };
     const startAt = (index: number) => {
       stop();
-      const tour = createTour(themeRef.current, () => {
-        markTourCompleted();
-        clearTourPending();
-        if (tourRef.current === tour) tourRef.current = null;
-      });
-      tourRef.current = tour;
-      tour.drive(index);
+      const mine = generation;
+      loadTourLibrary().then(
+        ({ driver }) => {
+          if (mine !== generation) return;
+          const tour = createTour(driver, themeRef.current, () => {
+            markTourCompleted();
+            clearTourPending();
+            if (tourRef.current === tour) tourRef.current = null;
+          });
+          tourRef.current = tour;
+          tour.drive(index);
+        },
+        () => {
+          // The chunk is part of the executable; a failed load leaves the page without a tour.
+        },
+      );
     };
     const start = () => {
       const first = nextVisibleStep(-1, 1);

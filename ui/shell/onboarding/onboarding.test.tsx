@@ -60,7 +60,7 @@ vi.mock('../../cloud/query/mutations', () => ({
 }));
 
 import { OPEN_ONBOARDING_TOUR_EVENT } from '../appEvents';
-import { OnboardingTour } from './OnboardingTour';
+import { loadTourLibrary, OnboardingTour } from './OnboardingTour';
 import { ReferralPage } from './ReferralPage';
 import { tourSteps } from './tourSteps';
 
@@ -83,6 +83,11 @@ function targets(hidden: string[] = []) {
 }
 
 const api = (d: FakeDriver) => (d as unknown as { api: unknown }).api;
+/** Lets a tour whose library is being fetched start. */
+const settle = () =>
+  act(async () => {
+    await loadTourLibrary();
+  });
 
 beforeEach(() => {
   localStorage.clear();
@@ -101,7 +106,7 @@ afterEach(() => {
 });
 
 describe('OnboardingTour', () => {
-  it('starts 600 ms after mounting while the tour is pending, and ends completed', () => {
+  it('starts 600 ms after mounting while the tour is pending, and ends completed', async () => {
     vi.useFakeTimers();
     targets();
     localStorage.setItem('kelu_pending_tour', '1');
@@ -109,6 +114,7 @@ describe('OnboardingTour', () => {
     act(() => vi.advanceTimersByTime(599));
     expect(env.drivers).toHaveLength(0);
     act(() => vi.advanceTimersByTime(1));
+    await settle();
     expect(env.drivers).toHaveLength(1);
     const d = env.drivers[0];
     expect(d.drive).toHaveBeenCalledWith(0);
@@ -121,7 +127,7 @@ describe('OnboardingTour', () => {
     expect(localStorage.getItem('kelu_pending_tour')).toBeNull();
   });
 
-  it('does not start when unmounted first, or when nothing is pending', () => {
+  it('does not start when unmounted first, or when nothing is pending', async () => {
     vi.useFakeTimers();
     targets();
     localStorage.setItem('kelu_pending_tour', '1');
@@ -131,10 +137,11 @@ describe('OnboardingTour', () => {
     localStorage.removeItem('kelu_pending_tour');
     render(<OnboardingTour />);
     act(() => vi.advanceTimersByTime(1000));
+    await settle();
     expect(env.drivers).toHaveLength(0);
   });
 
-  it('restarts from the first step on the window event, even after completion', () => {
+  it('restarts from the first step on the window event, even after completion', async () => {
     targets();
     localStorage.setItem('kelu_tour_completed', '1');
     localStorage.setItem('kelu_pending_tour', '1');
@@ -142,17 +149,19 @@ describe('OnboardingTour', () => {
     act(() => {
       window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
     });
+    await settle();
     expect(localStorage.getItem('kelu_pending_tour')).toBeNull();
     expect(env.drivers).toHaveLength(1);
     expect(env.drivers[0].drive).toHaveBeenCalledWith(0);
   });
 
-  it('passes over steps whose target is not visible, both ways', () => {
+  it('passes over steps whose target is not visible, both ways', async () => {
     targets(['workspace-switcher', 'sidebar-tree']);
     render(<OnboardingTour />);
     act(() => {
       window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
     });
+    await settle();
     const d = env.drivers[0];
     expect(d.drive).toHaveBeenCalledWith(1);
     act(() => d.config.onNextClick(undefined, undefined, { driver: api(d) }));
@@ -164,18 +173,20 @@ describe('OnboardingTour', () => {
     expect(d.index).toBe(1);
   });
 
-  it('a theme change redraws the running tour in the new look at the same step', () => {
+  it('a theme change redraws the running tour in the new look at the same step', async () => {
     targets();
     const view = render(<OnboardingTour />);
     act(() => {
       window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
     });
+    await settle();
     const first = env.drivers[0];
     expect(first.config.popoverClass).toBe('pm-tour pm-tour--dark');
     act(() => first.config.onNextClick(undefined, undefined, { driver: api(first) }));
     env.theme = 'light';
     view.rerender(<OnboardingTour />);
     expect(first.destroyed).toBe(true);
+    await settle();
     expect(localStorage.getItem('kelu_tour_completed')).toBeNull();
     const second = env.drivers[1];
     expect(second.config.popoverClass).toBe('pm-tour pm-tour--light');
@@ -183,12 +194,13 @@ describe('OnboardingTour', () => {
     expect(second.drive).toHaveBeenCalledWith(1);
   });
 
-  it('skipping marks the tour completed; unmounting does not', () => {
+  it('skipping marks the tour completed; unmounting does not', async () => {
     targets();
     const view = render(<OnboardingTour />);
     act(() => {
       window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
     });
+    await settle();
     view.unmount();
     expect(env.drivers[0].destroyed).toBe(true);
     expect(localStorage.getItem('kelu_tour_completed')).toBeNull();
@@ -197,6 +209,7 @@ describe('OnboardingTour', () => {
     act(() => {
       window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
     });
+    await settle();
     const d = env.drivers[1];
     act(() => d.config.onCloseClick(undefined, undefined, { driver: api(d) }));
     expect(localStorage.getItem('kelu_tour_completed')).toBe('1');
