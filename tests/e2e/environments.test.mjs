@@ -29,6 +29,8 @@ describe('environments', () => {
   let wid;
   let project;
   let requestId;
+  /** The variables the seeded project already had, as [name, value]. */
+  let seeded;
 
   const refClass = (css) => app.exec('return document.querySelector(arguments[0])?.className ?? null', css);
   const toasts = () =>
@@ -73,10 +75,17 @@ describe('environments', () => {
       ],
     });
   };
-  const setTheme = async (theme) => {
-    await app.exec(`document.documentElement.dataset.theme = arguments[0];`, theme);
-    await app.exec(`localStorage.setItem('kelu-theme', arguments[0]);`, theme);
-  };
+  /** Waits until the open dropdown has finished appearing, for a screenshot. */
+  const settled = () =>
+    app.waitFor(
+      () =>
+        app.exec(
+          `const d = document.querySelector('.pm-env-dropdown--open'); return !!d && getComputedStyle(d).opacity === '1';`,
+        ),
+      { message: 'the dropdown shown' },
+    );
+  const setTheme = (theme) =>
+    app.exec(`document.documentElement.classList.toggle('dark', arguments[0] === 'dark');`, theme);
   const openEnvironments = async () => {
     await app.click('[data-tour="environments-btn"]');
     await app.waitFor(() => present(app, 'section.pm-envs'), { message: 'the environments tab' });
@@ -105,6 +114,7 @@ describe('environments', () => {
     });
     wid = list.workspaces[0].id;
     project = (await loadTree(app, wid)).projects[0];
+    seeded = (await variables()).map((v) => [v.name, v.value]);
     await mutate(app, 'createEnvironment', [wid, project.id], { name: 'ALPHA', value: 'a1' });
     await mutate(app, 'createEnvironment', [wid, project.id], { name: 'BETA', value: '' });
     const created = await mutate(app, 'createRequest', [wid], {
@@ -152,6 +162,7 @@ describe('environments', () => {
     const pop = await app.text('.pm-env-pop');
     assert.match(pop, /\{\{base\}\}\s*\(not defined\)/);
     assert.equal(await app.exec(`return document.querySelector('.pm-env-pop__save').textContent`), 'Add');
+    await settled();
     await app.screenshot(join(shots, 'env-popover-missing-dark.png'));
 
     await app.type('.pm-env-pop input[aria-label="Variable value"]', echo.url);
@@ -162,11 +173,7 @@ describe('environments', () => {
     });
     assert.deepEqual(
       (await variables()).map((v) => [v.name, v.value]),
-      [
-        ['ALPHA', 'a1'],
-        ['BETA', ''],
-        ['base', echo.url],
-      ],
+      [...seeded, ['ALPHA', 'a1'], ['BETA', ''], ['base', echo.url]],
     );
     await app.screenshot(join(shots, 'env-input-states-dark.png'));
 
@@ -176,6 +183,7 @@ describe('environments', () => {
       () => app.exec(`return document.querySelector('.pm-env-dropdown--open .pm-env-pop input')?.value === 'a1'`),
       { message: 'the popover of ALPHA' },
     );
+    await settled();
     await app.screenshot(join(shots, 'env-popover-set-dark.png'));
     await app.keys('\uE00C'); // Escape
     await app.waitFor(async () => !(await present(app, '.pm-env-dropdown')), { message: 'the popover closed' });
@@ -185,11 +193,15 @@ describe('environments', () => {
     const before = await app.exec(`return document.querySelector(arguments[0]).value`, urlInput);
     await focusUrlEnd();
     await app.keys('&d={{AL');
-    await app.waitFor(() => present(app, '.pm-env-dropdown--open [role="option"]'), { message: 'the suggestions' });
-    const options = await app.exec(
-      `return [...document.querySelectorAll('.pm-env-dropdown [role="option"]')].map((o) => o.textContent)`,
+    // Only the names holding "AL" (any case) are offered.
+    await app.waitFor(
+      async () =>
+        (await app.exec(
+          `return [...document.querySelectorAll('.pm-env-dropdown--open [role="option"]')].map((o) => o.textContent).join()`,
+        )) === 'EALPHAa1',
+      { message: 'the suggestions for AL' },
     );
-    assert.deepEqual(options, ['EALPHAa1']);
+    await settled();
     await app.screenshot(join(shots, 'env-suggestions-dark.png'));
     await app.keys(Key.enter);
     await app.waitFor(
@@ -250,16 +262,11 @@ describe('environments', () => {
     assert.deepEqual(calls, ['PATCH', 'PATCH', 'POST']);
     assert.deepEqual(
       (await variables()).map((v) => [v.name, v.value]),
-      [
-        ['ALPHA', 'a1-x'],
-        ['BETA', 'b1'],
-        ['base', echo.url],
-        ['GAMMA', 'g1'],
-      ],
+      [...seeded, ['ALPHA', 'a1-x'], ['BETA', 'b1'], ['base', echo.url], ['GAMMA', 'g1']],
     );
     await app.waitFor(async () => (await rowField('GAMMA', 'Current Value')) === 'g1', { message: 'the GAMMA row' });
     assert.equal(await present(app, '.pm-envs__row--changed'), false);
-    assert.match(await app.text('.pm-envs__subtitle'), /· 4 variables$/);
+    assert.match(await app.text('.pm-envs__subtitle'), new RegExp(`· ${seeded.length + 4} variables$`));
     await app.screenshot(join(shots, 'env-editor-dark.png'));
     await setTheme('light');
     await app.screenshot(join(shots, 'env-editor-light.png'));
@@ -313,11 +320,13 @@ describe('environments', () => {
     await app.screenshot(join(shots, 'env-input-states-light.png'));
     await hover(urlRef('nope'));
     await app.waitFor(() => present(app, '.pm-env-dropdown--open .pm-env-pop'), { message: 'the popover' });
+    await settled();
     await app.screenshot(join(shots, 'env-popover-missing-light.png'));
     await app.keys('\uE00C');
     await focusUrlEnd();
     await app.keys('{{');
     await app.waitFor(() => present(app, '.pm-env-dropdown--open [role="option"]'), { message: 'the suggestions' });
+    await settled();
     await app.screenshot(join(shots, 'env-suggestions-light.png'));
     await app.keys('\uE00C');
     await setTheme('dark');

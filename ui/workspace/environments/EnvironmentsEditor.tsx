@@ -2,7 +2,7 @@
 // are collected and sent together by Save; the on/off switch (local to this machine) and deletions
 // apply at once. The page learns the unsaved state so that closing the tab can ask first.
 
-import { Braces, Check, Plus, Save, Trash2, X } from 'lucide-react';
+import { Check, Layers, Plus, Save, Trash2, X } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { toast } from 'sonner';
 import { apiErrorMessage } from '../../cloud/api/envelope';
@@ -215,7 +215,7 @@ export function EnvironmentsEditor({
   const header = (
     <div className={`pm-envs__header${compactHeader ? ' pm-envs__header--compact' : ''}`}>
       <div className="pm-envs__title">
-        <Braces size={18} className="pm-envs__icon" aria-hidden />
+        <Layers size={18} className="pm-envs__icon" aria-hidden />
         <div className="pm-envs__titles">
           <h2>Environments</h2>
           {hasProject ? (
@@ -267,7 +267,7 @@ export function EnvironmentsEditor({
           </div>
         ) : rows.length === 0 && !adding ? (
           <div className="pm-envs__empty">
-            <Braces size={28} aria-hidden />
+            <Layers size={28} aria-hidden />
             <div>No variables yet</div>
             <button type="button" className="pm-btn" onClick={startAdding}>
               <Plus size={14} aria-hidden />
