@@ -232,6 +232,7 @@ describe('environments', () => {
       message: 'the row switched off',
     });
     assert.equal(await app.exec(`return document.querySelector('.pm-envs__save').disabled`), true);
+    await app.screenshot(join(shots, 'env-editor-switched-off-dark.png'));
     await openTarget();
     assert.match(await refClass(urlRef('base')), /pm-env-ref-ok/);
     await clickButton(app, 'Send');
@@ -240,6 +241,7 @@ describe('environments', () => {
       await app.text('[data-testid="request-error-panel"]'),
       /Environment variable not resolved: \{\{base\}\}, \{\{nope\}\}, \{\{AL\}\}/,
     );
+    await app.screenshot(join(shots, 'env-input-switched-off-dark.png'));
     await openEnvironments();
     await app.click('.pm-envs__row--off button[aria-label="Enable variable"]');
     await app.waitFor(async () => !(await present(app, '.pm-envs__row--off')), { message: 'the row back on' });

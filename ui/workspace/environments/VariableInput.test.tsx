@@ -71,7 +71,9 @@ describe('VariableInput', () => {
     // No workspace in the address: the add section needs one.
     window.history.replaceState(null, '', '/?workspace=3');
     await user.click(field());
-    await user.keyboard('{{{{TOKEN');
+    await user.keyboard('{{{{');
+    await waitFor(() => expect(field().selectionStart).toBe(2));
+    await user.keyboard('TOKEN');
     expect(await screen.findByText('Add new variable')).toBeTruthy();
     await user.keyboard('{Enter}');
     expect(document.activeElement).toBe(screen.getByLabelText('New variable value'));
@@ -97,5 +99,27 @@ describe('VariableInput', () => {
     fireEvent.change(value, { target: { value: 'other.test' } });
     fireEvent.keyDown(value, { key: 'Enter', code: 'Enter' });
     expect(onDeferred).toHaveBeenCalledWith({ kind: 'update', envId: 1, name: 'host', value: 'other.test' });
+  });
+
+  it('costs the field holder one render per typed key, as a plain input does', async () => {
+    let renders = 0;
+    function Holder() {
+      renders += 1;
+      const [value, setValue] = useState('');
+      return <VariableInput aria-label="field" value={value} onChange={setValue} />;
+    }
+    const user = userEvent.setup();
+    render(
+      <QueryClientProvider client={new QueryClient()}>
+        <EnvironmentProvider environments={active} allEnvironments={all} projectId={12}>
+          <Holder />
+        </EnvironmentProvider>
+      </QueryClientProvider>,
+    );
+    await user.click(field());
+    renders = 0;
+    await user.keyboard('ab{{{{h{ArrowLeft}{ArrowRight}');
+    expect(field().value).toBe('ab{{h}}');
+    expect(renders).toBe(5);
   });
 });

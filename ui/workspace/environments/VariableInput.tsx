@@ -84,7 +84,7 @@ function textContext(): CanvasRenderingContext2D | null {
   return measureContext;
 }
 
-/** The text position under the mouse, measured in the input's own font. */
+/** The text position under the mouse, measured in the input's own font; -1 past the text's end. */
 function positionUnderMouse(input: HTMLInputElement, clientX: number): number {
   const ctx = textContext();
   if (!ctx) return input.selectionStart ?? 0;
@@ -105,7 +105,8 @@ function positionUnderMouse(input: HTMLInputElement, clientX: number): number {
       hi = mid - 1;
     } else lo = mid + 1;
   }
-  return first > text.length ? text.length : first - 1;
+  // Past the end of the text the mouse is over no character, so over no reference either.
+  return first > text.length ? -1 : first - 1;
 }
 
 function dropdownPositionFor(input: HTMLElement): DropdownPosition {
@@ -418,7 +419,14 @@ export function VariableInput({
     }
   };
 
+  // The engine repeats a mouse move at the same spot when the text changes under a resting mouse;
+  // only a real move may pin a reference, or typing past the mouse would open a popover and lose
+  // the keys that follow to its edit field.
+  const lastMouse = useRef<{ x: number; y: number } | null>(null);
   const handleMouseMove = (e: MouseEvent<HTMLInputElement>) => {
+    const last = lastMouse.current;
+    lastMouse.current = { x: e.clientX, y: e.clientY };
+    if (last && last.x === e.clientX && last.y === e.clientY) return;
     if (!hover || readOnly || justInserted.current) return;
     const input = e.currentTarget;
     if (partialRefBefore(input.value, caret)) return;
@@ -426,6 +434,7 @@ export function VariableInput({
   };
 
   const handleMouseLeave = (e: MouseEvent<HTMLInputElement>) => {
+    lastMouse.current = null;
     clearTimer('hover');
     if (!pinned) hoverKey.current = '';
     if (!isInside(e.relatedTarget)) startClose();
@@ -525,6 +534,7 @@ export function VariableInput({
         onClick={handleClick}
         onSelect={handleSelect}
         onScroll={syncScroll}
+        onKeyUp={syncScroll}
         onMouseMove={handleMouseMove}
         onMouseLeave={handleMouseLeave}
       />
