@@ -463,6 +463,9 @@ export function VariableInput({
   const handleSelect = (e: React.SyntheticEvent<HTMLInputElement>) => {
     const input = e.currentTarget;
     const at = rememberSelection(input);
+    // A text set without an input event (an automation "clear", for one) would be put back by the
+    // next render; it is taken as an edit instead.
+    if (input.value !== valueRef.current) history.record(input.value, at, false);
     syncScroll();
     if (!hover && openPopoverOnFocus && !justInserted.current && variableRefAt(input.value, at, lookup)) setOpen(true);
   };
