@@ -262,11 +262,12 @@ export function VariableInput({
   });
 
   const placeCaret = useCallback(
-    (at: number, after?: () => void) => {
+    (at: number, text: string, after?: () => void) => {
       pendingCaret.current = at;
       requestAnimationFrame(() => {
         const input = inputRef.current;
-        if (input) {
+        // Keys typed before this frame moved the caret on from here: it stays where they left it.
+        if (input && input.value === text) {
           if (document.activeElement !== input) input.focus();
           const c = Math.min(at, input.value.length);
           try {
@@ -320,7 +321,7 @@ export function VariableInput({
       setCaret(r.cursor);
       lastSelection.current = { start: r.cursor, end: r.cursor };
       justInserted.current = true;
-      placeCaret(r.cursor, () =>
+      placeCaret(r.cursor, r.value, () =>
         window.setTimeout(() => {
           justInserted.current = false;
         }, 0),
@@ -365,7 +366,7 @@ export function VariableInput({
       setCaret(r.cursor);
       setHighlighted(0);
       setOpen(true);
-      placeCaret(r.cursor);
+      placeCaret(r.cursor, r.value);
       return;
     }
     const next = r ? r.value : text;
@@ -380,7 +381,7 @@ export function VariableInput({
       setOpen(false);
     }
     history.record(next, c);
-    if (r) placeCaret(c);
+    if (r) placeCaret(c, next);
   };
 
   const handleKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
