@@ -102,9 +102,9 @@ describe('VariableInput', () => {
   });
 
   it('costs the field holder one render per typed key, as a plain input does', async () => {
-    let renders = 0;
+    const rendered = vi.fn();
     function Holder() {
-      renders += 1;
+      rendered();
       const [value, setValue] = useState('');
       return <VariableInput aria-label="field" value={value} onChange={setValue} />;
     }
@@ -117,9 +117,9 @@ describe('VariableInput', () => {
       </QueryClientProvider>,
     );
     await user.click(field());
-    renders = 0;
+    rendered.mockClear();
     await user.keyboard('ab{{{{h{ArrowLeft}{ArrowRight}');
     expect(field().value).toBe('ab{{h}}');
-    expect(renders).toBe(5);
+    expect(rendered).toHaveBeenCalledTimes(5);
   });
 });
