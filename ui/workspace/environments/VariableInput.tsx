@@ -155,6 +155,8 @@ export function VariableInput({
   const [caret, setCaret] = useState(() => value.length);
   const [pinned, setPinned] = useState<VariableRef | null>(null);
   const [display, setDisplay] = useState<Display>('absent');
+  const displayRef = useRef(display);
+  displayRef.current = display;
   const [position, setPosition] = useState<DropdownPosition>({ top: 0, left: 0, width: 280 });
 
   const valueRef = useRef(value);
@@ -205,8 +207,8 @@ export function VariableInput({
     if (visible) {
       clearTimer('remove');
       setDisplay((d) => (d === 'absent' ? 'entering' : 'open'));
-    } else {
-      setDisplay((d) => (d === 'absent' ? d : 'leaving'));
+    } else if (displayRef.current !== 'absent') {
+      setDisplay('leaving');
       clearTimer('remove');
       timers.current.remove = window.setTimeout(() => setDisplay('absent'), LEAVE_MS);
     }
