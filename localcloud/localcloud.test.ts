@@ -498,6 +498,52 @@ describe('live sync membership', () => {
     assert.equal(subs[channel], undefined);
     ownerPeer.close();
     guestPeer.close();
+describe('project variables', () => {
+  it('creates, edits and deletes variables in the envelope, refuses bad ones, and broadcasts each change', async () => {
+    const token = await member('09120000011');
+    const stranger = await member('09120000012');
+    const wid = (await call('GET', '/workspaces', token)).body.data.workspaces[0].id;
+    await call('POST', `/workspace/${wid}/projects`, token, { name: 'Vars' });
+    const tree = (await call('GET', `/workspaces/${wid}`, token)).body.data;
+    const pid = tree.projects.find((p: { name: string }) => p.name === 'Vars').id;
+    const peer = new Peer();
+    await peer.subscribe(token, `private-workspace.${wid}`);
+
+    const created = await call('POST', `/project/${pid}/environments`, token, { name: ' host ', value: 'a.test' });
+    assert.equal(created.status, 201);
+    assert.equal(created.body.status, true);
+    const v = created.body.data;
+    assert.deepEqual(v, { id: v.id, project_id: pid, name: 'host', value: 'a.test' });
+    assert.deepEqual(JSON.parse((await peer.next('environment.created')).data as string).environment, v);
+
+    const updated = await call('PATCH', `/project/${pid}/environments/${v.id}`, token, { name: 'host', value: '' });
+    assert.equal(updated.body.data.value, '');
+    assert.equal(JSON.parse((await peer.next('environment.updated')).data as string).environment.value, '');
+    const inTree = (await call('GET', `/workspaces/${wid}`, token)).body.data.projects.find(
+      (p: { id: number }) => p.id === pid,
+    ).environments;
+    assert.deepEqual(inTree, [{ id: v.id, project_id: pid, name: 'host', value: '' }]);
+
+    for (const [method, path, who, body, status] of [
+      ['POST', `/project/${pid}/environments`, token, { name: '  ', value: 'x' }, 422],
+      ['PATCH', `/project/${pid}/environments/${v.id}`, token, { name: '' }, 422],
+      ['PATCH', `/project/${pid}/environments/999999`, token, { value: 'x' }, 404],
+      ['DELETE', `/project/999999/environments/${v.id}`, token, undefined, 404],
+      ['POST', `/project/${pid}/environments`, stranger, { name: 'x', value: 'y' }, 403],
+      ['DELETE', `/project/${pid}/environments/${v.id}`, stranger, undefined, 403],
+    ] as const) {
+      const res = await call(method, path, who, body);
+      assert.equal(res.status, status, `${method} ${path}`);
+      assert.equal(res.body.status, false);
+    }
+
+    const deleted = await call('DELETE', `/project/${pid}/environments/${v.id}`, token);
+    assert.equal(deleted.body.status, true);
+    assert.deepEqual(JSON.parse((await peer.next('environment.deleted')).data as string).environment, {
+      id: v.id,
+      project_id: pid,
+    });
+    peer.close();
   });
 });
 

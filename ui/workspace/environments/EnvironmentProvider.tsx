@@ -1,10 +1,11 @@
 // The variables of the current project for every variable-aware field below the workspace page,
 // without passing them down through each editor.
 
-import { createContext, useContext, useMemo, type ReactNode } from 'react';
-import { useWorkspaceQuery } from '../../cloud/query/queries';
+import { QueryClientContext } from '@tanstack/react-query';
+import { createContext, useCallback, useContext, useMemo, useSyncExternalStore, type ReactNode } from 'react';
+import { workspaceQueryKey } from '../../cloud/query/queryKeys';
 import type { EnvironmentVariable, Workspace } from '../model/types';
-import { useActiveWorkspace } from '../workspaces/useActiveWorkspace';
+import { workspaceIdFromUrl } from '../workspaces/useActiveWorkspace';
 
 interface EnvironmentContextValue {
   environments: EnvironmentVariable[];
@@ -34,29 +35,47 @@ export function EnvironmentProvider({
 
 const none: EnvironmentVariable[] = [];
 
-/** Outside a provider: the first project's variables of the active workspace, else its own. */
+/**
+ * Outside a provider: the first project's variables of the active workspace, else its own. Read
+ * straight from the query cache, so the many fields inside a provider pay nothing for it and a
+ * field rendered without any cloud client still works.
+ */
 function useFallbackEnvironments(enabled: boolean): EnvironmentVariable[] {
-  const { activeId } = useActiveWorkspace();
-  const query = useWorkspaceQuery(enabled ? activeId : null);
-  const workspace = query.data as Workspace | undefined;
-  if (!enabled || !workspace) return none;
-  const first = workspace.projects?.[0];
-  if (first) return first.environments ?? none;
-  return workspace.environments ?? none;
+  const client = useContext(QueryClientContext);
+  const subscribe = useCallback(
+    (onChange: () => void) => (enabled && client ? client.getQueryCache().subscribe(onChange) : () => {}),
+    [enabled, client],
+  );
+  const read = useCallback((): EnvironmentVariable[] => {
+    const id = enabled && client ? workspaceIdFromUrl() : null;
+    if (id === null) return none;
+    const workspace = client!.getQueryData<Workspace>(workspaceQueryKey(id));
+    if (!workspace) return none;
+    const first = workspace.projects?.[0];
+    if (first) return first.environments ?? none;
+    return workspace.environments ?? none;
+  }, [enabled, client]);
+  return useSyncExternalStore(subscribe, read, read);
 }
 
 export function useActiveEnvironments(): EnvironmentVariable[] {
-  const context = useContext(EnvironmentContext);
-  const fallback = useFallbackEnvironments(context === null);
-  return context ? context.environments : fallback;
+  return useEnvironmentLists().environments;
 }
 
 export function useAllEnvironments(): EnvironmentVariable[] {
-  const context = useContext(EnvironmentContext);
-  const fallback = useFallbackEnvironments(context === null);
-  return context ? context.allEnvironments : fallback;
+  return useEnvironmentLists().allEnvironments;
 }
 
 export function useEnvironmentProjectId(): number | string | null {
   return useContext(EnvironmentContext)?.projectId ?? null;
+}
+
+/** Both lists and the project at once: one fallback subscription for fields that need both. */
+export function useEnvironmentLists(): EnvironmentContextValue {
+  const context = useContext(EnvironmentContext);
+  const fallback = useFallbackEnvironments(context === null);
+  return useMemo(
+    () => context ?? { environments: fallback, allEnvironments: fallback, projectId: null },
+    [context, fallback],
+  );
 }

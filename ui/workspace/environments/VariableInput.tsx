@@ -1,14 +1,45 @@
-// Stand-in for the variable field: a plain single-line input with the final field's properties and
-// its undo history. Reference colouring, suggestions and the variable popover come with the real one.
+// The single-line field for values that may hold `{{name}}` references: each reference is coloured
+// by its variable's state on a layer under a transparent input, a "{{" closes itself and offers the
+// project's variables, and a reference opens a small popover to read, set or create its variable.
+// All transient state stays inside the field so typing re-renders nothing above it but onChange.
 
-import { useRef, type ChangeEvent, type FocusEvent, type KeyboardEvent } from 'react';
-import { isEnterKey } from '../../shell/common/keyboard';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ChangeEvent,
+  type FocusEvent,
+  type KeyboardEvent,
+  type MouseEvent,
+} from 'react';
+import { isEnterKey, isModKeyPressed } from '../../shell/common/keyboard';
 import type { EnvironmentVariable } from '../model';
 import { useInputHistory } from '../editor/useInputHistory';
+import { useEnvironmentLists } from './EnvironmentProvider';
+import { VariableDropdown, type DropdownContent, type DropdownPosition } from './VariableDropdown';
+import {
+  findVariable,
+  highlightSegments,
+  insertVariableRef,
+  partialRefBefore,
+  suggestionsFor,
+  variableRefAt,
+  variableRefTooltip,
+  variableState,
+  autoCloseBraces,
+  type VariableRef,
+} from './variableText';
+import { workspaceIdFromUrl } from '../workspaces/useActiveWorkspace';
+import './VariableInput.css';
 
 export type DeferredEnvSave =
   | { kind: 'create'; name: string; value: string }
   | { kind: 'update'; envId: EnvironmentVariable['id']; name: string; value: string };
+
+export type VariableOverride = Pick<EnvironmentVariable, 'id' | 'name' | 'value'>;
 
 export interface VariableInputProps {
   value: string;
@@ -24,12 +55,67 @@ export interface VariableInputProps {
   id?: string;
   deferBackendSync?: boolean;
   onDeferredEnvSave?: (event: DeferredEnvSave) => void;
-  environmentOverrides?: Pick<EnvironmentVariable, 'id' | 'name' | 'value'>[];
+  environmentOverrides?: VariableOverride[];
   openPopoverOnFocus?: boolean;
   openVariableOnHover?: boolean;
   historyKey?: string;
   /** Accessible name of the input. */
   'aria-label'?: string;
+}
+
+const HOVER_DELAY_MS = 200;
+const CLOSE_DELAY_HOVER_MS = 320;
+const CLOSE_DELAY_CLICK_MS = 220;
+const LEAVE_MS = 180;
+
+type Display = 'absent' | 'entering' | 'open' | 'leaving';
+
+const refKey = (r: Pick<VariableRef, 'name' | 'start' | 'end'> | null) => (r ? `${r.name}:${r.start}:${r.end}` : '');
+
+let measureContext: CanvasRenderingContext2D | null | undefined;
+function textContext(): CanvasRenderingContext2D | null {
+  if (measureContext === undefined) {
+    try {
+      measureContext = document.createElement('canvas').getContext('2d');
+    } catch {
+      measureContext = null;
+    }
+  }
+  return measureContext;
+}
+
+/** The text position under the mouse, measured in the input's own font; -1 past the text's end. */
+function positionUnderMouse(input: HTMLInputElement, clientX: number): number {
+  const ctx = textContext();
+  if (!ctx) return input.selectionStart ?? 0;
+  const style = getComputedStyle(input);
+  const rect = input.getBoundingClientRect();
+  const left = (parseFloat(style.paddingLeft) || 0) + (parseFloat(style.borderLeftWidth) || 0);
+  const x = Math.max(0, clientX - rect.left - left) + input.scrollLeft;
+  ctx.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+  const text = input.value;
+  // Prefix widths only grow: the first prefix wider than x, found by halving.
+  let lo = 1;
+  let hi = text.length;
+  let first = text.length + 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (ctx.measureText(text.slice(0, mid)).width > x) {
+      first = mid;
+      hi = mid - 1;
+    } else lo = mid + 1;
+  }
+  // Past the end of the text the mouse is over no character, so over no reference either.
+  return first > text.length ? -1 : first - 1;
+}
+
+function dropdownPositionFor(input: HTMLElement): DropdownPosition {
+  const r = input.getBoundingClientRect();
+  const width = Math.max(r.width, 280);
+  const below = window.innerHeight - r.bottom;
+  const top = below < 280 && r.top > 296 ? r.top - 284 : r.bottom + 4;
+  const left = Math.max(8, Math.min(r.left, window.innerWidth - 8 - width));
+  return { top, left, width };
 }
 
 export function VariableInput({
@@ -40,45 +126,448 @@ export function VariableInput({
   placeholder = '',
   className = '',
   inputClassName = '',
+  highlight = true,
   readOnly = false,
   type = 'text',
   id,
+  deferBackendSync = false,
+  onDeferredEnvSave,
+  environmentOverrides,
+  openPopoverOnFocus = true,
+  openVariableOnHover = true,
   historyKey,
   'aria-label': ariaLabel,
 }: VariableInputProps) {
+  const wrapperRef = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
-  const history = useInputHistory(value, onChange, historyKey, inputRef);
+  const contentRef = useRef<HTMLDivElement>(null);
+  const dropdownRef = useRef<HTMLDivElement>(null);
+  const addFieldRef = useRef<HTMLInputElement>(null);
+  const hover = openVariableOnHover;
+  const highlighting = highlight && type === 'text';
+
+  const lists = useEnvironmentLists();
+  const lookup: readonly VariableOverride[] = environmentOverrides ?? lists.allEnvironments;
+  const active = lists.environments;
+
+  const [open, setOpen] = useState(false);
+  const [highlighted, setHighlighted] = useState(0);
+  const [caret, setCaret] = useState(() => value.length);
+  const [pinned, setPinned] = useState<VariableRef | null>(null);
+  const [display, setDisplay] = useState<Display>('absent');
+  const displayRef = useRef(display);
+  displayRef.current = display;
+  const [position, setPosition] = useState<DropdownPosition>({ top: 0, left: 0, width: 280 });
+
+  const valueRef = useRef(value);
+  valueRef.current = value;
+  const lastSelection = useRef({ start: value.length, end: value.length });
+  const hoverKey = useRef('');
+  const justInserted = useRef(false);
+  const timers = useRef<{ hover?: number; close?: number; remove?: number }>({});
+
+  const clearTimer = useCallback((name: 'hover' | 'close' | 'remove') => {
+    const t = timers.current[name];
+    if (t !== undefined) window.clearTimeout(t);
+    timers.current[name] = undefined;
+  }, []);
+  useEffect(
+    () => () => {
+      clearTimer('hover');
+      clearTimer('close');
+      clearTimer('remove');
+    },
+    [clearTimer],
+  );
+
+  const history = useInputHistory(value, onChange, historyKey, inputRef, () => setOpen(false));
+
+  // What the dropdown shows at the moment.
+  const partial = partialRefBefore(value, caret);
+  const suggestions = partial ? suggestionsFor(partial.partial, active) : [];
+  const partialName = partial?.partial.trim() ?? '';
+  const canAdd = workspaceIdFromUrl() !== null && partialName !== '' && !active.some((v) => v.name === partialName);
+  const chosenBase = hover ? pinned : variableRefAt(value, caret, lookup);
+  const chosen: VariableRef<VariableOverride> | null = chosenBase
+    ? { ...chosenBase, env: findVariable(chosenBase.name, lookup) }
+    : null;
+  const highlightIndex = Math.min(highlighted, Math.max(0, suggestions.length - 1));
+  let content: DropdownContent | null = null;
+  if (open && partial && (suggestions.length > 0 || canAdd)) {
+    content = { mode: 'suggest', suggestions, highlightIndex, partialName, canAdd };
+  } else if (open && !partial && chosen) {
+    content = { mode: 'popover', chosen };
+  }
+  const visible = content !== null;
+  const lastContent = useRef<DropdownContent | null>(null);
+  if (content) lastContent.current = content;
+
+  // Entering, open, leaving, absent.
+  useLayoutEffect(() => {
+    if (visible) {
+      clearTimer('remove');
+      setDisplay((d) => (d === 'absent' ? 'entering' : 'open'));
+    } else if (displayRef.current !== 'absent') {
+      setDisplay('leaving');
+      clearTimer('remove');
+      timers.current.remove = window.setTimeout(() => setDisplay('absent'), LEAVE_MS);
+    }
+  }, [visible, clearTimer]);
+  useEffect(() => {
+    if (display !== 'entering') return;
+    const frame = requestAnimationFrame(() => setDisplay('open'));
+    return () => cancelAnimationFrame(frame);
+  }, [display]);
+
+  const shown = display !== 'absent';
+  const chosenKey = refKey(chosen);
+  const reposition = useCallback(() => {
+    const input = inputRef.current;
+    if (input) setPosition(dropdownPositionFor(input));
+  }, []);
+  useLayoutEffect(() => {
+    if (shown) reposition();
+  }, [shown, reposition, suggestions.length, value, caret, chosenKey]);
+  useEffect(() => {
+    if (!shown) return;
+    window.addEventListener('scroll', reposition, true);
+    window.addEventListener('resize', reposition);
+    return () => {
+      window.removeEventListener('scroll', reposition, true);
+      window.removeEventListener('resize', reposition);
+    };
+  }, [shown, reposition]);
+
+  // The layer follows the input's horizontal scroll.
+  const syncScroll = useCallback(() => {
+    const input = inputRef.current;
+    const layer = contentRef.current;
+    if (input && layer) layer.style.transform = `translateX(${-input.scrollLeft}px)`;
+  }, []);
+  useLayoutEffect(syncScroll, [value, syncScroll]);
+
+  // A text this field changed itself moves the DOM caret to the end on commit: put it back at once
+  // (so a quick next key sees it), and again in the next frame once focus has settled.
+  const pendingCaret = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    const input = inputRef.current;
+    const at = pendingCaret.current;
+    if (!input || at === null || input.value !== value) return;
+    pendingCaret.current = null;
+    if (document.activeElement === input) {
+      try {
+        input.setSelectionRange(at, at);
+      } catch {
+        // Input types without a selection.
+      }
+    }
+  });
+
+  const placeCaret = useCallback(
+    (at: number, text: string, after?: () => void) => {
+      pendingCaret.current = at;
+      requestAnimationFrame(() => {
+        const input = inputRef.current;
+        // Keys typed before this frame moved the caret on from here: it stays where they left it.
+        if (input && input.value === text) {
+          if (document.activeElement !== input) input.focus();
+          const c = Math.min(at, input.value.length);
+          try {
+            input.setSelectionRange(c, c);
+          } catch {
+            // Input types without a selection.
+          }
+          syncScroll();
+        }
+        after?.();
+      });
+    },
+    [syncScroll],
+  );
+
+  const startClose = useCallback(() => {
+    clearTimer('close');
+    timers.current.close = window.setTimeout(
+      () => {
+        setOpen(false);
+        setPinned(null);
+        hoverKey.current = '';
+      },
+      hover ? CLOSE_DELAY_HOVER_MS : CLOSE_DELAY_CLICK_MS,
+    );
+  }, [hover, clearTimer]);
+  const cancelClose = useCallback(() => clearTimer('close'), [clearTimer]);
+
+  const isInside = (node: EventTarget | null) =>
+    node instanceof Node && (!!wrapperRef.current?.contains(node) || !!dropdownRef.current?.contains(node));
+
+  const closeAndFocus = useCallback(() => {
+    setOpen(false);
+    setPinned(null);
+    hoverKey.current = '';
+    inputRef.current?.focus();
+  }, []);
+
+  /** Puts a picked or created name into the text at the live selection. */
+  const insert = useCallback(
+    (name: string) => {
+      const input = inputRef.current;
+      const text = input?.value ?? valueRef.current;
+      const start = input?.selectionStart ?? lastSelection.current.start;
+      const end = input?.selectionEnd ?? lastSelection.current.end;
+      const r = insertVariableRef(text, name, start, end);
+      if (!r) return;
+      history.record(r.value, r.cursor, false);
+      setOpen(false);
+      setPinned(null);
+      setCaret(r.cursor);
+      lastSelection.current = { start: r.cursor, end: r.cursor };
+      justInserted.current = true;
+      placeCaret(r.cursor, r.value, () =>
+        window.setTimeout(() => {
+          justInserted.current = false;
+        }, 0),
+      );
+    },
+    [history, placeCaret],
+  );
+
+  const schedulePin = (ref: VariableRef | null) => {
+    if (!ref) {
+      clearTimer('hover');
+      hoverKey.current = '';
+      setPinned(null);
+      return;
+    }
+    const key = refKey(ref);
+    cancelClose();
+    if (key === hoverKey.current) return;
+    hoverKey.current = key;
+    clearTimer('hover');
+    timers.current.hover = window.setTimeout(() => {
+      if (hoverKey.current !== key) return;
+      setPinned(ref);
+      setOpen(true);
+    }, HOVER_DELAY_MS);
+  };
+
+  const rememberSelection = (input: HTMLInputElement) => {
+    const start = input.selectionStart ?? input.value.length;
+    lastSelection.current = { start, end: input.selectionEnd ?? start };
+    setCaret(start);
+    return start;
+  };
 
   const handleChange = (e: ChangeEvent<HTMLInputElement>) => {
-    history.record(e.target.value, e.target.selectionStart ?? e.target.value.length);
+    const input = e.target;
+    const text = input.value;
+    const at = rememberSelection(input);
+    const r = autoCloseBraces(text, at, valueRef.current);
+    if (r?.openSuggestions) {
+      history.record(r.value, r.cursor, false);
+      setCaret(r.cursor);
+      setHighlighted(0);
+      setOpen(true);
+      placeCaret(r.cursor, r.value);
+      return;
+    }
+    const next = r ? r.value : text;
+    const c = Math.min(at, next.length);
+    setCaret(c);
+    if (partialRefBefore(next, c)) {
+      setHighlighted(0);
+      setOpen(true);
+    } else if (!hover && openPopoverOnFocus) {
+      setOpen(variableRefAt(next, c, lookup) !== null);
+    } else if (!variableRefAt(next, c, lookup)) {
+      setOpen(false);
+    }
+    history.record(next, c);
+    if (r) placeCaret(c, next);
   };
 
   const handleKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     if (history.handleKeyDown(e)) return;
-    if (isEnterKey(e) && onEnter) onEnter();
+    if (content?.mode === 'suggest') {
+      if (isEnterKey(e) && isModKeyPressed(e)) return;
+      const n = suggestions.length;
+      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        e.preventDefault();
+        if (n > 0) setHighlighted((highlightIndex + (e.key === 'ArrowDown' ? 1 : n - 1)) % n);
+        return;
+      }
+      if (isEnterKey(e) || e.key === 'Tab') {
+        if (n > 0) {
+          e.preventDefault();
+          insert((suggestions[highlightIndex] ?? suggestions[0]).name);
+        } else if (canAdd) {
+          e.preventDefault();
+          addFieldRef.current?.focus();
+        }
+        return;
+      }
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        setOpen(false);
+        return;
+      }
+    }
+    if (isEnterKey(e)) {
+      onEnter?.();
+      return;
+    }
+    if (e.key === 'Escape' && content) {
+      setOpen(false);
+      setPinned(null);
+    }
   };
 
-  const handleBlur = (e: FocusEvent<HTMLInputElement>) => {
-    if (onBlur && !e.currentTarget.parentElement?.contains(e.relatedTarget as Node | null)) onBlur();
+  // The engine repeats a mouse move at the same spot when the text changes under a resting mouse;
+  // only a real move may pin a reference, or typing past the mouse would open a popover and lose
+  // the keys that follow to its edit field.
+  const lastMouse = useRef<{ x: number; y: number } | null>(null);
+  const handleMouseMove = (e: MouseEvent<HTMLInputElement>) => {
+    const last = lastMouse.current;
+    lastMouse.current = { x: e.clientX, y: e.clientY };
+    if (last && last.x === e.clientX && last.y === e.clientY) return;
+    if (!hover || readOnly || justInserted.current) return;
+    const input = e.currentTarget;
+    if (partialRefBefore(input.value, caret)) return;
+    schedulePin(variableRefAt(input.value, positionUnderMouse(input, e.clientX), lookup));
   };
+
+  const handleMouseLeave = (e: MouseEvent<HTMLInputElement>) => {
+    lastMouse.current = null;
+    clearTimer('hover');
+    if (!pinned) hoverKey.current = '';
+    if (!isInside(e.relatedTarget)) startClose();
+  };
+
+  const handleClick = (e: MouseEvent<HTMLInputElement>) => {
+    const input = e.currentTarget;
+    if (e.detail > 1) {
+      clearTimer('hover');
+      hoverKey.current = '';
+      setPinned(null);
+      setOpen(false);
+      return;
+    }
+    const at = rememberSelection(input);
+    const ref = variableRefAt(input.value, at, lookup);
+    if (ref) {
+      if (hover) schedulePin(ref);
+      else setOpen(true);
+    } else if (partialRefBefore(input.value, at)) {
+      setHighlighted(0);
+      setOpen(true);
+    }
+  };
+
+  const handleSelect = (e: React.SyntheticEvent<HTMLInputElement>) => {
+    const input = e.currentTarget;
+    const at = rememberSelection(input);
+    // A text set without an input event (an automation "clear", for one) would be put back by the
+    // next render; it is taken as an edit instead.
+    if (input.value !== valueRef.current) history.record(input.value, at, false);
+    syncScroll();
+    if (!hover && openPopoverOnFocus && !justInserted.current && variableRefAt(input.value, at, lookup)) setOpen(true);
+  };
+
+  const handleFocus = (e: FocusEvent<HTMLInputElement>) => {
+    cancelClose();
+    if (hover || !openPopoverOnFocus || justInserted.current) return;
+    const input = e.currentTarget;
+    const at = input.selectionStart ?? input.value.length;
+    if (partialRefBefore(input.value, at) || variableRefAt(input.value, at, lookup)) setOpen(true);
+  };
+
+  const handleBlur = (e: FocusEvent<HTMLElement>) => {
+    if (isInside(e.relatedTarget)) return;
+    if (open) startClose();
+    onBlur?.();
+  };
+
+  const segments = useMemo(() => (highlighting ? highlightSegments(value) : []), [highlighting, value]);
+
+  const dropdownContent = content ?? lastContent.current;
 
   return (
-    <div className={`pm-var-input ${className}`.trim()}>
+    <div ref={wrapperRef} className={`pm-var-input ${highlighting ? 'pm-env-input' : ''} ${className}`.trim()}>
+      {highlighting ? (
+        <div className={`pm-var-input__field ${inputClassName} pm-env-highlight-layer`.trim()} aria-hidden="true">
+          <div ref={contentRef} className="pm-env-highlight-content">
+            {value === '' ? (
+              <span className="pm-env-ref-placeholder">{placeholder}</span>
+            ) : (
+              segments.map((s, i) =>
+                s.kind === 'plain' ? (
+                  <span key={i} className="pm-env-ref-plain">
+                    {s.text}
+                  </span>
+                ) : (
+                  <span
+                    key={i}
+                    className={`pm-env-ref-${variableState(s.name, lookup)}`}
+                    data-env-name={s.name}
+                    data-env-start={s.start}
+                    data-env-end={s.end}
+                    title={variableRefTooltip(s.name, lookup, hover)}
+                  >
+                    {s.text}
+                  </span>
+                ),
+              )
+            )}
+          </div>
+        </div>
+      ) : null}
       <input
         ref={inputRef}
         id={id}
         type={type}
-        className={`pm-var-input__field ${inputClassName}`.trim()}
+        className={`pm-var-input__field ${inputClassName} ${highlighting ? 'pm-env-input-mirror' : ''}`.trim()}
         value={value}
-        placeholder={placeholder}
+        placeholder={highlighting ? undefined : placeholder}
         readOnly={readOnly}
         spellCheck={false}
         autoComplete="off"
         aria-label={ariaLabel}
+        aria-expanded={highlighting ? visible : undefined}
         onChange={handleChange}
         onKeyDown={handleKeyDown}
         onBlur={handleBlur}
+        onFocus={handleFocus}
+        onClick={handleClick}
+        onSelect={handleSelect}
+        onScroll={syncScroll}
+        onKeyUp={syncScroll}
+        onMouseMove={handleMouseMove}
+        onMouseLeave={handleMouseLeave}
       />
+      {shown && dropdownContent ? (
+        <VariableDropdown
+          ref={dropdownRef}
+          addFieldRef={addFieldRef}
+          content={dropdownContent}
+          display={display}
+          position={position}
+          deferred={deferBackendSync}
+          onDeferredEnvSave={onDeferredEnvSave}
+          onHighlight={setHighlighted}
+          onPick={insert}
+          onCloseAndFocus={closeAndFocus}
+          onMouseEnter={cancelClose}
+          onMouseLeave={(e) => {
+            if (hover) {
+              setPinned(null);
+              hoverKey.current = '';
+            }
+            if (!isInside(e.relatedTarget)) startClose();
+          }}
+          onFocusInside={cancelClose}
+          onBlurInside={handleBlur}
+        />
+      ) : null}
     </div>
   );
 }

@@ -36,7 +36,7 @@ vi.mock('../response/ResponseViewer', () => ({
     return <div data-testid="response-viewer" />;
   },
 }));
-vi.mock('../../shell/placeholders/environmentsEditor', () => ({
+vi.mock('../environments/EnvironmentsEditor', () => ({
   EnvironmentsEditor: () => <div data-testid="environments-editor" />,
 }));
 vi.mock('../overviews', () => ({

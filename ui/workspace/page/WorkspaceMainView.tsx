@@ -8,7 +8,7 @@ import { UrlBar } from '../editor/UrlBar';
 import { isSidePlacement, type ResponsePlacement } from '../response/placement';
 import { ResponseViewer } from '../response/ResponseViewer';
 import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
-import { EnvironmentsEditor } from '../../shell/placeholders/environmentsEditor';
+import { EnvironmentsEditor } from '../environments/EnvironmentsEditor';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
 import { responseFromStored } from '../model/storedResponse';
 import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';

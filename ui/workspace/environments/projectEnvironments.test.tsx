@@ -1,4 +1,6 @@
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { Workspace } from '../model/types';
 import {
@@ -7,6 +9,7 @@ import {
   readDisabledEnvironmentMap,
   toggleDisabled,
 } from './disabledEnvironments';
+import { useActiveEnvironments, useAllEnvironments, useEnvironmentProjectId } from './EnvironmentProvider';
 import { useProjectEnvironments, type ProjectEnvironmentsInput } from './useProjectEnvironments';
 
 describe('the disabled-variable map', () => {
@@ -107,5 +110,44 @@ describe('useProjectEnvironments', () => {
     act(() => result.current.setEnvDirty(false));
     act(() => result.current.requestCloseEnvironmentsManager());
     expect(result.current.environmentsOpen).toBe(false);
+  });
+});
+
+describe('the lists outside a provider', () => {
+  const wrap =
+    (client: QueryClient | null) =>
+    ({ children }: { children: ReactNode }) =>
+      client ? <QueryClientProvider client={client}>{children}</QueryClientProvider> : <>{children}</>;
+
+  it.each([
+    ['the first project of the active workspace', workspace, [41, 40]],
+    [
+      'the workspace list when it has no project',
+      { id: 3, environments: [{ id: 7, name: 'w', value: '' }], projects: [] },
+      [7],
+    ],
+    ['nothing before the tree is loaded', undefined, []],
+  ])('reads %s', (_, tree, ids) => {
+    window.history.replaceState(null, '', '/?workspace=3');
+    const client = new QueryClient();
+    if (tree) client.setQueryData(['workspace', 3], tree);
+    const { result } = renderHook(() => [useActiveEnvironments(), useAllEnvironments(), useEnvironmentProjectId()], {
+      wrapper: wrap(client),
+    });
+    expect(result.current[0]).toEqual(result.current[1]);
+    expect((result.current[0] as { id: number }[]).map((v) => v.id)).toEqual(ids);
+    expect(result.current[2]).toBeNull();
+    window.history.replaceState(null, '', '/');
+  });
+
+  it('follows a tree that arrives later, and needs no cloud client at all', () => {
+    window.history.replaceState(null, '', '/?workspace=3');
+    const client = new QueryClient();
+    const { result } = renderHook(() => useActiveEnvironments(), { wrapper: wrap(client) });
+    expect(result.current).toEqual([]);
+    act(() => client.setQueryData(['workspace', 3], workspace));
+    expect(result.current.map((v) => v.id)).toEqual([41, 40]);
+    expect(renderHook(() => useActiveEnvironments(), { wrapper: wrap(null) }).result.current).toEqual([]);
+    window.history.replaceState(null, '', '/');
   });
 });
