@@ -40,7 +40,9 @@ export async function startEchoOrigin() {
   const sockets = new Set();
 
   const answer = (socket, status, contentType, body, extra = {}) => {
-    const payload = Buffer.from(body, 'utf8');
+    // Large bodies are kept encoded and written apart from the head: copying tens of megabytes
+    // per answer would make the origin, not the client, the slow end.
+    const payload = Buffer.isBuffer(body) ? body : Buffer.from(body, 'utf8');
     const head = [
       `HTTP/1.1 ${status} ${status === 200 ? 'OK' : status === 404 ? 'Not Found' : ''}`.trimEnd(),
       `Content-Type: ${contentType}`,
@@ -49,7 +51,8 @@ export async function startEchoOrigin() {
       '',
       '',
     ].join('\r\n');
-    socket.write(Buffer.concat([Buffer.from(head, 'latin1'), payload]));
+    socket.write(Buffer.from(head, 'latin1'));
+    socket.write(payload);
   };
 
   const server = createServer((socket) => {
@@ -76,7 +79,7 @@ export async function startEchoOrigin() {
         if (path.startsWith('/json/')) {
           const [, , size, shape] = path.split('/');
           const key = `${size}/${shape}`;
-          if (!bodies.has(key)) bodies.set(key, jsonOfSize(Number(size), shape === 'pretty'));
+          if (!bodies.has(key)) bodies.set(key, Buffer.from(jsonOfSize(Number(size), shape === 'pretty'), 'utf8'));
           answer(socket, 200, 'application/json', bodies.get(key));
           continue;
         }

@@ -7,6 +7,8 @@ import { invoke, isDesktopShell } from '../../shell/native';
 import { getAppSettings } from '../../shell/settings/appSettingsStore';
 import { isOkStatus, type MultipartPartPayload, type StoredResponseInfo } from '../model';
 import { utf8ByteLength } from '../model/values';
+import { abortError } from './abortError';
+import { readReplyBody } from './readReplyBody';
 
 export interface ExecuteRequestInput {
   method: string;
@@ -37,14 +39,11 @@ type HttpResponsePayload = {
   timeMs: number;
   sizeBytes: number;
   headers: Record<string, string>;
+  /** A large body held by the host, read through `readReplyBody`; `body` is then empty. */
+  bodyStream?: string;
 };
 
-/** The failure of a fired cancellation signal. */
-export function abortError(): Error {
-  const e = new Error('The operation was aborted.');
-  e.name = 'AbortError';
-  return e;
-}
+export { abortError };
 
 /** A transport failure of the browser path, shaped like a generic HTTP client's error record. */
 export class HttpClientError extends Error {
@@ -67,7 +66,7 @@ function trimmedOrNull(text: string | undefined): string | null {
 export async function executeRequestNative(input: FilledInput, signal?: AbortSignal): Promise<StoredResponseInfo> {
   if (signal?.aborted) throw abortError();
   const requestId = randomUuid();
-  const send = invoke<HttpResponsePayload>('send_http_request', {
+  const answer = invoke<HttpResponsePayload>('send_http_request', {
     requestId,
     method: input.method,
     url: input.url,
@@ -79,7 +78,11 @@ export async function executeRequestNative(input: FilledInput, signal?: AbortSig
     customProxyUsername: trimmedOrNull(input.customProxyUsername),
     customProxyPassword: input.customProxyPassword ?? null,
     logRequest: true,
+    streamLargeBody: true,
   });
+  const send = answer.then(async (p) =>
+    p.bodyStream === undefined ? p : { ...p, body: await readReplyBody(p.bodyStream, signal), bodyStream: undefined },
+  );
   let payload: HttpResponsePayload;
   if (signal) {
     let onAbort: (() => void) | undefined;
