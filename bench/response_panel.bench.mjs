@@ -57,7 +57,9 @@ if (longTasks) {
   observer.observe({ type: 'longtask' });
 }
 let last = performance.now();
-const beat = setInterval(() => { const now = performance.now(); stalls.push(now - last - 5); last = now; }, 5);
+let worstGap = 0;
+let worstAt = 0; // when the longest stall ended, from Send
+const beat = setInterval(() => { const now = performance.now(); const gap = now - last - 5; if (gap > worstGap) { worstGap = gap; worstAt = now - t0; } stalls.push(gap); last = now; }, 5);
 const viewer = () => document.querySelector('[data-testid="response-viewer"]');
 const painted = () => { const v = viewer(); return v && (v.querySelector('.cm-line') || v.querySelector('.pm-large-text__row')) && v.querySelector('[data-testid="response-meta"]'); };
 const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Send' && !b.disabled);
@@ -78,7 +80,7 @@ const check = () => {
       watch.disconnect();
       observer && observer.disconnect();
       const mark = (name) => { const e = performance.getEntriesByName(name).pop(); return e ? e.startTime - t0 : NaN; };
-      done({ ms, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
+      done({ ms, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, worstAt, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
     }, 1500);
   }));
 };
@@ -193,7 +195,7 @@ async function main() {
         shown.push(u.shown);
         if (process.env.BENCH_MARKS)
           console.log(
-            `  ${c.label}: answered ${u.answered.toFixed(0)} stored ${u.stored.toFixed(0)} state ${u.shown.toFixed(0)} paint ${u.ms.toFixed(0)} stall ${u.stall.toFixed(0)}`,
+            `  ${c.label}: answered ${u.answered.toFixed(0)} stored ${u.stored.toFixed(0)} state ${u.shown.toFixed(0)} paint ${u.ms.toFixed(0)} stall ${u.stall.toFixed(0)} at ${u.worstAt.toFixed(0)}`,
           );
         source = u.source;
       }

@@ -215,7 +215,7 @@ describe('send and response', () => {
       message: 'the large body',
       timeout: 60000,
     });
-    assert.match(await metaText(app), /^200.*\b\d+\.\d\d MB$/);
+    assert.match(await metaText(app), /^200OK\d+ ms\d+\.\d\d MB$/);
     assert.equal(await app.text('[data-testid="large-text-view"] .pm-large-text__row'), '[');
   });
 

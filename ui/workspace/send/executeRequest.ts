@@ -63,7 +63,35 @@ function trimmedOrNull(text: string | undefined): string | null {
   return t === '' ? null : t;
 }
 
-export async function executeRequestNative(input: FilledInput, signal?: AbortSignal): Promise<StoredResponseInfo> {
+export interface ExecuteRequestOptions {
+  /**
+   * For a body large enough to arrive in pieces: told once with the response whose body is the
+   * first part of it, so the panel can show its first screen before the rest is in.
+   */
+  onFirstPart?: (response: StoredResponseInfo) => void;
+}
+
+/** Characters of a large body that make its first screen; more than the viewer formats. */
+export const FIRST_PART_CHARS = 1_000_001;
+
+function toResponseInfo(payload: HttpResponsePayload, body: string): StoredResponseInfo {
+  return {
+    status: payload.status,
+    statusText: payload.statusText,
+    ok: isOkStatus(payload.status),
+    timeMs: payload.timeMs,
+    sizeBytes: payload.sizeBytes,
+    headers: payload.headers,
+    body,
+    contentType: payload.contentType,
+  };
+}
+
+export async function executeRequestNative(
+  input: FilledInput,
+  signal?: AbortSignal,
+  options: ExecuteRequestOptions = {},
+): Promise<StoredResponseInfo> {
   if (signal?.aborted) throw abortError();
   const requestId = randomUuid();
   const answer = invoke<HttpResponsePayload>('send_http_request', {
@@ -80,9 +108,15 @@ export async function executeRequestNative(input: FilledInput, signal?: AbortSig
     logRequest: true,
     streamLargeBody: true,
   });
-  const send = answer.then(async (p) =>
-    p.bodyStream === undefined ? p : { ...p, body: await readReplyBody(p.bodyStream, signal), bodyStream: undefined },
-  );
+  const { onFirstPart } = options;
+  const send = answer.then(async (p) => {
+    if (p.bodyStream === undefined) return p;
+    const body = await readReplyBody(p.bodyStream, signal, {
+      headChars: FIRST_PART_CHARS,
+      onHead: onFirstPart && ((head) => onFirstPart(toResponseInfo(p, head))),
+    });
+    return { ...p, body, bodyStream: undefined };
+  });
   let payload: HttpResponsePayload;
   if (signal) {
     let onAbort: (() => void) | undefined;
@@ -104,16 +138,7 @@ export async function executeRequestNative(input: FilledInput, signal?: AbortSig
   } else {
     payload = await send;
   }
-  return {
-    status: payload.status,
-    statusText: payload.statusText,
-    ok: isOkStatus(payload.status),
-    timeMs: payload.timeMs,
-    sizeBytes: payload.sizeBytes,
-    headers: payload.headers,
-    body: payload.body,
-    contentType: payload.contentType,
-  };
+  return toResponseInfo(payload, payload.body);
 }
 
 /** Header values as name to text: absent values dropped, lists joined with ", ". */
@@ -172,7 +197,11 @@ export async function executeRequestBrowser(input: FilledInput, signal?: AbortSi
   };
 }
 
-export async function executeRequest(input: ExecuteRequestInput, signal?: AbortSignal): Promise<StoredResponseInfo> {
+export async function executeRequest(
+  input: ExecuteRequestInput,
+  signal?: AbortSignal,
+  options: ExecuteRequestOptions = {},
+): Promise<StoredResponseInfo> {
   if (signal?.aborted) throw abortError();
   const settings = getAppSettings();
   const filled: FilledInput = {
@@ -182,5 +211,5 @@ export async function executeRequest(input: ExecuteRequestInput, signal?: AbortS
     customProxyUsername: input.customProxyUsername ?? settings.customProxyUsername ?? '',
     customProxyPassword: input.customProxyPassword ?? settings.customProxyPassword ?? '',
   };
-  return isDesktopShell() ? executeRequestNative(filled, signal) : executeRequestBrowser(filled, signal);
+  return isDesktopShell() ? executeRequestNative(filled, signal, options) : executeRequestBrowser(filled, signal);
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { executeRequest } from './executeRequest';
+import { executeRequest, FIRST_PART_CHARS } from './executeRequest';
 import { readReplyBody, replyBodyUrl } from './readReplyBody';
 
 const encoder = new TextEncoder();
@@ -46,6 +46,16 @@ describe('readReplyBody', () => {
     await expect(readReplyBody('abc')).resolves.toBe(text);
     expect(String(fetchMock.mock.calls[0][0])).toBe(replyBodyUrl('abc'));
     expect(new URL(replyBodyUrl('abc')).pathname).toBe('/__reply/abc');
+  });
+
+  it('tells the head once, when enough of the body is in', async () => {
+    const { response } = streamedAnswer(split('abcdefghij', [3, 6, 8]));
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(response);
+    const heads: string[] = [];
+    await expect(readReplyBody('t', undefined, { headChars: 5, onHead: (h) => heads.push(h) })).resolves.toBe(
+      'abcdefghij',
+    );
+    expect(heads).toEqual(['abcdef']);
   });
 
   it('fails with the abort failure when cancelled midway, and stops reading', async () => {
@@ -113,6 +123,21 @@ describe('executeRequest with a held body', () => {
       sizeBytes: 14,
       headers: { 'content-type': 'application/json' },
     });
+  });
+
+  it('gives the first part of a large body ahead of the whole', async () => {
+    fakeBridge(async () => head);
+    const big = 'x'.repeat(FIRST_PART_CHARS + 10);
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(streamedAnswer(split(big, [FIRST_PART_CHARS + 1])).response);
+    const parts: string[] = [];
+    const res = await executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' }, undefined, {
+      onFirstPart: (first) => {
+        expect(first).toMatchObject({ status: 200, sizeBytes: 14, ok: true });
+        parts.push(first.body);
+      },
+    });
+    expect(parts).toEqual([big.slice(0, FIRST_PART_CHARS + 1)]);
+    expect(res.body).toBe(big);
   });
 
   it('a cancel while the body arrives cancels the send and stops the stream', async () => {

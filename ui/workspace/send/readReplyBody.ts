@@ -11,8 +11,26 @@ export function replyBodyUrl(token: string): string {
   return new URL(REPLY_BODY_PATH + encodeURIComponent(token), window.location.href).toString();
 }
 
+export interface ReadReplyOptions {
+  /** Told once, with the text so far, when at least `headChars` characters have arrived. */
+  onHead?: (text: string) => void;
+  headChars?: number;
+}
+
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 100); // no frames in a hidden page
+    requestAnimationFrame(() => setTimeout(() => (clearTimeout(timer), resolve()), 0));
+  });
+}
+
 /** The text of the held body; fails with the abort failure when `signal` fires on the way. */
-export async function readReplyBody(token: string, signal?: AbortSignal): Promise<string> {
+export async function readReplyBody(
+  token: string,
+  signal?: AbortSignal,
+  options: ReadReplyOptions = {},
+): Promise<string> {
+  const { onHead, headChars = 0 } = options;
   if (signal?.aborted) throw abortError();
   let res: Response;
   try {
@@ -27,6 +45,8 @@ export async function readReplyBody(token: string, signal?: AbortSignal): Promis
   const reader = res.body.getReader();
   const decoder = new TextDecoder('utf-8');
   const pieces: string[] = [];
+  let received = 0;
+  let headTold = false;
   // Stop the transfer itself, not only the wait for it.
   const stop = () => void reader.cancel().catch(() => {});
   signal?.addEventListener('abort', stop, { once: true });
@@ -35,7 +55,15 @@ export async function readReplyBody(token: string, signal?: AbortSignal): Promis
       const { done, value } = await reader.read();
       if (done) break;
       if (signal?.aborted) throw abortError();
-      pieces.push(decoder.decode(value, { stream: true }));
+      const piece = decoder.decode(value, { stream: true });
+      pieces.push(piece);
+      received += piece.length;
+      if (!headTold && onHead && received >= headChars) {
+        headTold = true;
+        onHead(pieces.join(''));
+        // While pieces keep coming the page may not get to paint; let the first screen show.
+        await nextFrame();
+      }
     }
   } catch (e) {
     void reader.cancel().catch(() => {});
