@@ -1,13 +1,15 @@
 // Benchmark of the response panel in the real app: JSON answers of 1 KB, 1 MB and 50 MB (one line
-// and indented) from a loopback origin. For each it reports, in one run and as ratios, the time
-// from pressing Send to the first painted body against the engine's own send of the same body
-// (the native command called bare from the page), and the longest main-thread stall seen while
-// the answer arrives and shows (a long-task observer where the web view has one, else a 5 ms
-// heartbeat that measures the same gaps).
+// and indented) from a loopback origin. For each it reports, in one run and as medians of
+// alternating runs, the time from pressing Send to the first painted body against the engine's own
+// time for the same request (`kelu-http`, the engine without the window), and the longest
+// main-thread stall seen while the answer arrives and shows (a long-task observer where the web
+// view has one, else a 5 ms heartbeat that measures the same gaps), against the same heartbeat on
+// the idle page.
+import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchApp } from '../tests/e2e/lib/app.mjs';
+import { appBinary, launchApp } from '../tests/e2e/lib/app.mjs';
 import { startEchoOrigin } from '../tests/e2e/lib/echo.mjs';
 import { startLocalCloud } from '../tests/e2e/lib/localcloud.mjs';
 import { clickButton, loadTree, mutate, openRequest, present, signIn } from '../tests/e2e/lib/workbench.mjs';
@@ -15,7 +17,11 @@ import { clickButton, loadTree, mutate, openRequest, present, signIn } from '../
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../config/app.json'), 'utf8'));
 const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
-const RUNS = Number(process.env.BENCH_RUNS || 3);
+const RUNS = Number(process.env.BENCH_RUNS || 5);
+const httpTool = process.env.KELU_HTTP_BINARY || join(dirname(appBinary), 'kelu-http');
+// The bare bridge call with the whole answer in one reply (what the panel did before it read large
+// bodies in pieces); off by default, it holds the page for seconds at 50 MB.
+const BRIDGE = process.env.BENCH_BRIDGE === '1';
 const ONLY = process.env.BENCH_CASES ? new Set(process.env.BENCH_CASES.split(',').map(Number)) : null;
 
 const cases = [
@@ -51,7 +57,9 @@ if (longTasks) {
   observer.observe({ type: 'longtask' });
 }
 let last = performance.now();
-const beat = setInterval(() => { const now = performance.now(); stalls.push(now - last - 5); last = now; }, 5);
+let worstGap = 0;
+let worstAt = 0; // when the longest stall ended, from Send
+const beat = setInterval(() => { const now = performance.now(); const gap = now - last - 5; if (gap > worstGap) { worstGap = gap; worstAt = now - t0; } stalls.push(gap); last = now; }, 5);
 const viewer = () => document.querySelector('[data-testid="response-viewer"]');
 const painted = () => { const v = viewer(); return v && (v.querySelector('.cm-line') || v.querySelector('.pm-large-text__row')) && v.querySelector('[data-testid="response-meta"]'); };
 const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Send' && !b.disabled);
@@ -72,7 +80,7 @@ const check = () => {
       watch.disconnect();
       observer && observer.disconnect();
       const mark = (name) => { const e = performance.getEntriesByName(name).pop(); return e ? e.startTime - t0 : NaN; };
-      done({ ms, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
+      done({ ms, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, worstAt, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
     }, 1500);
   }));
 };
@@ -86,6 +94,31 @@ let last = performance.now();
 let worst = 0;
 const beat = setInterval(() => { const now = performance.now(); worst = Math.max(worst, now - last - 5); last = now; }, 5);
 setTimeout(() => { clearInterval(beat); done(worst); }, 3000);`;
+
+/** One send by the engine alone (`kelu-http`): wall time of the process and the engine's own time. */
+function engineSend(url) {
+  // Not a synchronous spawn: the origin answers from this process's event loop.
+  const args = { requestId: '1', method: 'GET', url, headers: {}, useSystemProxy: false, logRequest: false };
+  const t0 = performance.now();
+  return new Promise((resolve, reject) => {
+    execFile(httpTool, [JSON.stringify(args)], { maxBuffer: 512 * 1024 * 1024 }, (error, stdout, stderr) => {
+      const ms = performance.now() - t0;
+      if (error) reject(new Error(`kelu-http: ${stderr || stdout || error.message}`));
+      else resolve({ ms, timeMs: Number(/"timeMs":([0-9.e+-]+)/.exec(stdout)?.[1]) });
+    });
+  });
+}
+
+async function sendInPage(app) {
+  await app.waitFor(
+    () =>
+      app.exec(
+        "return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Send' && !b.disabled)",
+      ),
+    { message: 'Send' },
+  );
+  return app.execAsyncLong(300000, UI);
+}
 
 async function main() {
   const cloud = await startLocalCloud({ port: Number(apiBase.port) });
@@ -120,51 +153,70 @@ async function main() {
       c.id = created.id ?? created.data?.id;
     }
     await loadTree(app, wid);
+    const cols = ['engine ms', 'send→state ms', 'send→paint ms', 'paint/engine', 'stall ms', 'stall/idle'];
+    console.log(`${'case'.padEnd(24)} ${cols.map((c) => c.padStart(14)).join(' ')}`);
+    const idleRuns = [];
+    for (let run = 0; run < RUNS; run++) idleRuns.push(await app.execAsyncLong(60000, IDLE));
+    const idle = median(idleRuns);
     console.log(
-      `${'case'.padEnd(24)} ${'engine ms'.padStart(10)} ${'send→state ms'.padStart(14)} ${'send→paint ms'.padStart(14)} ${'paint/engine'.padStart(12)} ${'longest stall ms'.padStart(17)}`,
-    );
-    const idle = await app.execAsyncLong(60000, IDLE);
-    console.log(
-      `${'idle page (baseline)'.padEnd(24)} ${''.padStart(10)} ${''.padStart(14)} ${''.padStart(14)} ${''.padStart(12)} ${idle.toFixed(0).padStart(10)}`,
+      `${'idle page (baseline)'.padEnd(24)} ${['', '', '', '', idle.toFixed(0), ''].map((c) => c.padStart(14)).join(' ')}`,
     );
     for (const [index, c] of cases.entries()) {
       if (ONLY && !ONLY.has(index)) continue;
       const url = `${echo.url}/json/${c.size}/${c.shape}`;
-      await app.waitFor(() => present(app, `.pm-workbench__item[data-request-id="${c.id}"]`), { message: c.label });
+      await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${c.id}"]`), { message: c.label });
       await openRequest(app, c.id);
       await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
       const engine = [];
-      const engineStalls = [];
+      const engineReported = [];
+      const bridge = [];
+      const bridgeStalls = [];
       const ui = [];
       const stalls = [];
       const shown = [];
       let source = '';
+      // The origin makes each body once: a first send warms it (and the page's lazy chunks).
+      await engineSend(url);
+      await sendInPage(app);
       for (let run = 0; run < RUNS; run++) {
-        const e = await app.execAsyncLong(300000, ENGINE, url);
-        if (e.error) throw new Error(e.error);
+        // Alternating: the engine alone, then the app, so load on the machine hits both alike.
+        const e = await engineSend(url);
         engine.push(e.ms);
-        engineStalls.push(e.stall);
-        await app.waitFor(
-          () =>
-            app.exec(
-              "return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Send' && !b.disabled)",
-            ),
-          { message: 'Send' },
-        );
-        const u = await app.execAsyncLong(300000, UI);
+        engineReported.push(e.timeMs);
+        if (BRIDGE) {
+          const b = await app.execAsyncLong(300000, ENGINE, url);
+          if (b.error) throw new Error(b.error);
+          bridge.push(b.ms);
+          bridgeStalls.push(b.stall);
+        }
+        const u = await sendInPage(app);
         ui.push(u.ms);
         stalls.push(u.stall);
         shown.push(u.shown);
         if (process.env.BENCH_MARKS)
           console.log(
-            `  ${c.label}: answered ${u.answered.toFixed(0)} stored ${u.stored.toFixed(0)} state ${u.shown.toFixed(0)} paint ${u.ms.toFixed(0)}`,
+            `  ${c.label}: answered ${u.answered.toFixed(0)} stored ${u.stored.toFixed(0)} state ${u.shown.toFixed(0)} paint ${u.ms.toFixed(0)} stall ${u.stall.toFixed(0)} at ${u.worstAt.toFixed(0)}`,
           );
         source = u.source;
       }
       const em = median(engine);
       const um = median(ui);
+      const sm = median(stalls);
+      const row = [
+        em.toFixed(1),
+        median(shown).toFixed(1),
+        um.toFixed(1),
+        (um / em).toFixed(2),
+        sm.toFixed(0),
+        (sm / idle).toFixed(2),
+      ];
+      console.log(`${c.label.padEnd(24)} ${row.map((v) => v.padStart(14)).join(' ')}`);
       console.log(
-        `${c.label.padEnd(24)} ${em.toFixed(1).padStart(10)} ${median(shown).toFixed(1).padStart(14)} ${um.toFixed(1).padStart(14)} ${(um / em).toFixed(2).padStart(12)} ${median(stalls).toFixed(0).padStart(10)} (${source}; engine alone ${median(engineStalls).toFixed(0)})`,
+        `${''.padEnd(24)} (${source}; the engine's own transfer time ${median(engineReported).toFixed(1)} ms` +
+          (BRIDGE
+            ? `; bare bridge call ${median(bridge).toFixed(1)} ms, stall ${median(bridgeStalls).toFixed(0)} ms`
+            : '') +
+          ')',
       );
     }
     void clickButton;

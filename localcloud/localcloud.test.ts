@@ -498,6 +498,9 @@ describe('live sync membership', () => {
     assert.equal(subs[channel], undefined);
     ownerPeer.close();
     guestPeer.close();
+  });
+});
+
 describe('project variables', () => {
   it('creates, edits and deletes variables in the envelope, refuses bad ones, and broadcasts each change', async () => {
     const token = await member('09120000011');

@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
   kelu::http::send_http_request(kelu::core::Args::from_json(args),
                                 [&answer](kelu::core::Reply r) { answer.set_value(std::move(r)); });
   kelu::core::Reply r = answer.get_future().get();
-  nlohmann::json out = r.ok ? nlohmann::json{{"ok", true}, {"value", r.value}}
-                            : nlohmann::json{{"ok", false}, {"error", r.error}};
-  std::cout << out.dump() << "\n";
+  if (r.ok) {
+    // The answer's own text, so the record keeps its member order.
+    std::cout << "{\"ok\":true,\"value\":" << r.json_text() << "}\n";
+  } else {
+    std::cout << nlohmann::json{{"ok", false}, {"error", r.error}}.dump() << "\n";
+  }
   return r.ok ? 0 : 1;
 }

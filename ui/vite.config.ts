@@ -31,7 +31,7 @@ function buildSettings(): Record<string, string> {
   };
 }
 
-function buildConfigModule(): Plugin {
+export function buildConfigModule(): Plugin {
   const id = 'virtual:kelu-build-config';
   return {
     name: 'kelu-build-config',

@@ -1,12 +1,14 @@
 // A page with the request view (URL bar and sections, Body open) over a JSON body of the size given
-// in the address (?size=1k or ?size=5m). Patches go through the same merge and dirty test as the
-// tabs store. Each key press records the time from the key event to the first task after the next
-// frame (the frame that shows it); each hand-over of the body records what it cost.
+// in the address (?size=1k or ?size=5m). Patches go through the tabs store, with its unsaved-changes
+// test, as in the app. Each key press records the time from the key event to the first task after
+// the next frame (the frame that shows it); each hand-over of the body records what it cost on the
+// page's thread; a 5 ms heartbeat records the longest stall.
 
-import { StrictMode, useCallback, useRef, useState } from 'react';
+import { StrictMode, useCallback } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../ui/assets/styles/index.css';
-import { cloneRequest, createBlankRequest, requestsEqual, type RequestModel } from '../../ui/workspace/model';
+import { createBlankRequest, type RequestModel } from '../../ui/workspace/model';
+import { useTabsStore } from '../../ui/workspace/tabs/useTabsStore';
 import { RequestEditor } from '../../ui/workspace/editor/RequestEditor';
 import { UrlBar } from '../../ui/workspace/editor/UrlBar';
 
@@ -17,6 +19,8 @@ declare global {
       inputDelays: number[];
       handOvers: number[];
       dirtyChecks: number[];
+      longestStall: number;
+      dirtyAtEnd: boolean;
       bodyBytes: number;
       ready: boolean;
     };
@@ -41,6 +45,8 @@ window.__bench = {
   inputDelays: [],
   handOvers: [],
   dirtyChecks: [],
+  longestStall: 0,
+  dirtyAtEnd: false,
   bodyBytes: body.length,
   ready: false,
 };
@@ -63,19 +69,25 @@ const initial: RequestModel = {
   body,
 };
 
+const TAB = 'bench';
+useTabsStore.getState().addTab({ id: TAB, title: 'Bench', request: initial });
+
+let lastBeat = performance.now();
+setInterval(() => {
+  const now = performance.now();
+  window.__bench.longestStall = Math.max(window.__bench.longestStall, now - lastBeat - 5);
+  window.__bench.dirtyAtEnd = useTabsStore.getState().tabs[0]?.isDirty ?? false;
+  lastBeat = now;
+}, 5);
+
 function Page() {
-  const [request, setRequest] = useState(initial);
-  const baseline = useRef(cloneRequest(initial));
-  const [dirty, setDirty] = useState(false);
+  const tab = useTabsStore((s) => s.tabs.find((t) => t.id === TAB));
+  const request = tab?.request ?? initial;
+  const dirty = tab?.isDirty ?? false;
   const onChange = useCallback((patch: Partial<RequestModel>) => {
     const started = performance.now();
-    setRequest((current) => {
-      const next = { ...current, ...patch };
-      const checkStart = performance.now();
-      setDirty(!requestsEqual(next, baseline.current));
-      window.__bench.dirtyChecks.push(performance.now() - checkStart);
-      return next;
-    });
+    useTabsStore.getState().updateTabRequest(TAB, patch);
+    window.__bench.dirtyChecks.push(performance.now() - started);
     requestAnimationFrame(() => setTimeout(() => window.__bench.handOvers.push(performance.now() - started), 0));
   }, []);
   return (

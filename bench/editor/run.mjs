@@ -1,6 +1,8 @@
 // Keystroke-to-paint of the request body editor in WebKitGTK (the engine of the app's web view):
 // the bench page with a 1 KB and a 5 MB JSON body, typed into by real key events over WebDriver,
-// in alternating blocks. Prints median and 95th percentile per size and their ratio.
+// in alternating blocks (five by default). Prints median and 95th percentile per size, their ratio
+// (the 1 KB body is the baseline of the same run), and the longest stall of the page's thread while
+// typing and in the pause after it.
 //
 //   xvfb-run -a node bench/editor/run.mjs     (BENCH_KEYS, BENCH_BLOCKS to change the amounts)
 
@@ -13,7 +15,7 @@ import { extname, join, resolve } from 'node:path';
 const here = import.meta.dirname;
 const root = resolve(here, '../..');
 const keysPerBlock = Number(process.env.BENCH_KEYS || 40);
-const blocks = Number(process.env.BENCH_BLOCKS || 3);
+const blocks = Number(process.env.BENCH_BLOCKS || 5);
 const browser = process.env.BENCH_BROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -103,7 +105,7 @@ try {
       ],
     });
     await exec(
-      'window.__bench.keyLatencies = []; window.__bench.handOvers = []; window.__bench.inputDelays = []; window.__bench.dirtyChecks = [];',
+      'window.__bench.keyLatencies = []; window.__bench.handOvers = []; window.__bench.inputDelays = []; window.__bench.dirtyChecks = []; window.__bench.longestStall = 0;',
     );
     const actions = [];
     for (let i = 0; i < keysPerBlock; i++) {
@@ -112,16 +114,16 @@ try {
     }
     await s('POST', '/actions', { actions: [{ type: 'key', id: 'kb', actions }] });
     await s('DELETE', '/actions');
-    await sleep(1500); // the last hand-over of a large body comes after a pause
+    await sleep(4000); // the last hand-over of a large body, and its comparison, come after a pause
     return exec(
-      'return { keys: window.__bench.keyLatencies.slice(), delays: window.__bench.inputDelays.slice(), handOvers: window.__bench.handOvers.slice(), dirty: window.__bench.dirtyChecks.slice(), bytes: window.__bench.bodyBytes }',
+      'return { keys: window.__bench.keyLatencies.slice(), delays: window.__bench.inputDelays.slice(), handOvers: window.__bench.handOvers.slice(), dirty: window.__bench.dirtyChecks.slice(), stall: window.__bench.longestStall, dirtyAtEnd: window.__bench.dirtyAtEnd, bytes: window.__bench.bodyBytes }',
     );
   }
 
   const results = {
-    bare: { keys: [], delays: [], handOvers: [], dirty: [], bytes: 0 },
-    '1k': { keys: [], delays: [], handOvers: [], dirty: [], bytes: 0 },
-    '5m': { keys: [], delays: [], handOvers: [], dirty: [], bytes: 0 },
+    bare: { keys: [], delays: [], handOvers: [], dirty: [], stalls: [], dirtyAtEnd: [], bytes: 0 },
+    '1k': { keys: [], delays: [], handOvers: [], dirty: [], stalls: [], dirtyAtEnd: [], bytes: 0 },
+    '5m': { keys: [], delays: [], handOvers: [], dirty: [], stalls: [], dirtyAtEnd: [], bytes: 0 },
   };
   for (let b = 0; b < blocks; b++) {
     for (const size of b % 2 === 0 ? ['bare', '1k', '5m'] : ['5m', '1k', 'bare']) {
@@ -130,6 +132,8 @@ try {
       results[size].delays.push(...r.delays);
       results[size].handOvers.push(...r.handOvers);
       results[size].dirty.push(...r.dirty);
+      results[size].stalls.push(r.stall);
+      results[size].dirtyAtEnd.push(r.dirtyAtEnd);
       results[size].bytes = r.bytes;
     }
   }
@@ -140,13 +144,17 @@ try {
   const line = (name, r) =>
     `${name.padEnd(4)} body ${String(r.bytes).padStart(8)} chars  keys ${String(r.keys.length).padStart(4)}  ` +
     `key-to-paint median ${pct(r.keys, 50).toFixed(1)} ms  p95 ${pct(r.keys, 95).toFixed(1)} ms  max ${Math.max(...r.keys).toFixed(1)} ms  ` +
-    `input delay median ${pct(r.delays, 50).toFixed(1)} ms  hand-overs ${r.handOvers.length} (median ${pct(r.handOvers, 50).toFixed(1)} ms, dirty check ${pct(r.dirty, 50).toFixed(1)} ms)`;
+    `input delay median ${pct(r.delays, 50).toFixed(1)} ms  hand-overs ${r.handOvers.length} (median ${pct(r.handOvers, 50).toFixed(1)} ms, ` +
+    `store update on the page's thread median ${pct(r.dirty, 50).toFixed(1)} ms, max ${Math.max(0, ...r.dirty).toFixed(1)} ms)  ` +
+    `longest stall per block median ${pct(r.stalls, 50).toFixed(0)} ms, max ${Math.max(...r.stalls).toFixed(0)} ms` +
+    (name === 'bare' ? '' : `  unsaved at the end ${r.dirtyAtEnd.every(Boolean) ? 'yes' : 'no'}`);
   console.log(line('bare', results.bare));
   console.log(line('1k', results['1k']));
   console.log(line('5m', results['5m']));
   console.log(
     `ratio 5m/1k  median ${(pct(results['5m'].keys, 50) / pct(results['1k'].keys, 50)).toFixed(2)}  ` +
-      `p95 ${(pct(results['5m'].keys, 95) / pct(results['1k'].keys, 95)).toFixed(2)}`,
+      `p95 ${(pct(results['5m'].keys, 95) / pct(results['1k'].keys, 95)).toFixed(2)}  ` +
+      `longest stall 5m/1k ${(pct(results['5m'].stalls, 50) / pct(results['1k'].stalls, 50)).toFixed(2)}`,
   );
 } finally {
   if (session) await call('DELETE', `/session/${session}`).catch(() => {});

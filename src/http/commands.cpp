@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/reply_bodies.hpp"
 #include "core/task_pool.hpp"
 
 #include "http/engine.hpp"
@@ -13,7 +14,13 @@
 namespace kelu::http {
 namespace {
 
-core::Reply to_reply(ExchangeResult r) {
+core::Reply to_reply(ExchangeResult r, bool stream_large_body) {
+  if (r.ok && stream_large_body && r.payload.body.size() > stream_body_threshold) {
+    // Handing tens of megabytes over as one reply holds the page while it is decoded; the page
+    // reads a held body in pieces instead.
+    r.payload.bodyStream = core::reply_bodies().put(std::move(r.payload.body));
+    r.payload.body.clear();
+  }
   if (r.ok) return core::Reply::success_text(http_response_payload_to_json(r.payload));
   return core::Reply::failure(std::move(r.error));
 }
@@ -39,16 +46,17 @@ void send_http_request(core::Args args, core::Responder respond) {
     std::thread::id thread = std::this_thread::get_id();
   };
   auto dispatch = std::make_shared<Dispatch>();
-  run_http_request(
-      std::move(decoded), [dispatch, respond = std::move(respond)](ExchangeResult r) mutable {
-        if (!dispatch->returned.load() && std::this_thread::get_id() == dispatch->thread) {
-          core::spawn([respond = std::move(respond), r = std::move(r)]() mutable {
-            respond(to_reply(std::move(r)));
-          });
-          return;
-        }
-        respond(to_reply(std::move(r)));
+  const bool stream = decoded.streamLargeBody;
+  run_http_request(std::move(decoded), [dispatch, stream,
+                                        respond = std::move(respond)](ExchangeResult r) mutable {
+    if (!dispatch->returned.load() && std::this_thread::get_id() == dispatch->thread) {
+      core::spawn([respond = std::move(respond), r = std::move(r), stream]() mutable {
+        respond(to_reply(std::move(r), stream));
       });
+      return;
+    }
+    respond(to_reply(std::move(r), stream));
+  });
   dispatch->returned.store(true);
 }
 

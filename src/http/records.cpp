@@ -114,6 +114,7 @@ SendHttpRequestArgs decode_send_http_request_args(const core::Args& args) {
   a.customProxyUsername = core::optional_string(args, send_command, "customProxyUsername");
   a.customProxyPassword = core::optional_string(args, send_command, "customProxyPassword");
   a.logRequest = required_bool(args, "logRequest");
+  a.streamLargeBody = core::optional_bool(args, send_command, "streamLargeBody").value_or(false);
   return a;
 }
 
@@ -128,6 +129,7 @@ std::string http_response_payload_to_json(const HttpResponsePayload& p) {
   core::append_json_double(o.member("timeMs"), p.timeMs);
   core::append_json_u64(o.member("sizeBytes"), p.sizeBytes);
   response_display::serialize_headers_field(o, p.headers);
+  if (p.bodyStream) core::append_json_string(o.member("bodyStream"), *p.bodyStream);
   o.finish();
   return out;
 }

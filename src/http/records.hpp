@@ -33,6 +33,8 @@ struct SendHttpRequestArgs {
   std::optional<std::string> customProxyUsername;
   std::optional<std::string> customProxyPassword;
   bool logRequest = false;
+  // The caller reads a large body through the asset scheme (`bodyStream`) instead of the reply.
+  bool streamLargeBody = false;
 };
 
 struct HttpResponsePayload {
@@ -43,7 +45,12 @@ struct HttpResponsePayload {
   double timeMs = 0;
   std::uint64_t sizeBytes = 0;
   std::map<std::string, std::string> headers;
+  // Set when the body is held for the page (core/reply_bodies): `body` is then empty.
+  std::optional<std::string> bodyStream;
 };
+
+// Bodies above this size go through the asset scheme when the caller asks for it.
+inline constexpr std::size_t stream_body_threshold = 1024 * 1024;
 
 inline constexpr const char* send_command = "send_http_request";
 
@@ -53,7 +60,8 @@ SendHttpRequestArgs decode_send_http_request_args(const core::Args& args);
 std::optional<MultipartPartPayload> decode_multipart_part(const nlohmann::json& value,
                                                           std::string& reason);
 
-// The reply text: compact JSON, members in the record's order, `headers` last.
+// The reply text: compact JSON, members in the record's order, then `headers`, then
+// `bodyStream` when the body is held.
 std::string http_response_payload_to_json(const HttpResponsePayload& payload);
 
 }  // namespace kelu::http

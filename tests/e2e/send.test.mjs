@@ -4,6 +4,7 @@
 // across a restart, save with the button and Mod+S, save an example, and a preview page whose
 // script finds no way out of its sandbox. Screenshots of the panel in both themes.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -30,6 +31,8 @@ const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf
 const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshots');
 const MOBILE = '09127770012';
+// Above the size from which the host keeps a body for the page to read in pieces.
+const LARGE_PATH = '/json/3000000/pretty';
 
 const PREVIEW_PAGE = `<html><head><title>p</title></head><body><h1 id="h">Preview page</h1><pre id="out">running</pre>
 <script>
@@ -104,6 +107,7 @@ describe('send and response', () => {
     ids.slow = await make('Slow', 'GET', 'http://{{host}}/slow');
     ids.preview = await make('Preview', 'GET', `{{host}}/page/${encodeURIComponent(PREVIEW_PAGE)}`);
     ids.empty = await make('Nowhere', 'GET', '');
+    ids.large = await make('Large', 'GET', `{{host}}${LARGE_PATH}`);
     await loadTree(app, wid);
     await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${ids.empty}"]`), {
       message: 'the request list',
@@ -178,6 +182,42 @@ describe('send and response', () => {
     await app.waitFor(async () => (await entry(`request:${ids.slow}`)).value?.cancelled === true, {
       message: 'the stored cancel',
     });
+  });
+
+  it('a body of megabytes reaches the page whole, read once through the held-body path', async () => {
+    const expected = Buffer.from(await (await fetch(echo.url + LARGE_PATH)).arrayBuffer());
+    const read = await app.execAsyncLong(
+      60000,
+      `const [url, done] = arguments;
+       const hex = async (text) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text)))]
+         .map((b) => b.toString(16).padStart(2, '0')).join('');
+       window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), method: 'GET', url, headers: {},
+         useSystemProxy: false, logRequest: false, streamLargeBody: true })
+         .then(async (r) => {
+           const first = await fetch('/__reply/' + r.bodyStream);
+           const text = await first.text();
+           const again = await fetch('/__reply/' + r.bodyStream).then((x) => 'status ' + x.status, () => 'refused');
+           done({ body: r.body, sizeBytes: r.sizeBytes, length: text.length, hash: await hex(text), again });
+         }, (e) => done({ error: String(e) }));`,
+      echo.url + LARGE_PATH,
+    );
+    assert.equal(read.error, undefined);
+    assert.equal(read.body, '');
+    assert.equal(read.sizeBytes, expected.length);
+    assert.equal(read.length, expected.toString('utf8').length);
+    assert.equal(read.hash, createHash('sha256').update(expected).digest('hex'));
+    assert.notEqual(read.again, 'status 200');
+
+    // The panel shows it, as plain text in the light view, from its first line.
+    await openRequest(app, ids.large);
+    await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
+    await clickButton(app, 'Send');
+    await app.waitFor(() => present(app, '[data-testid="large-text-view"] .pm-large-text__row'), {
+      message: 'the large body',
+      timeout: 60000,
+    });
+    assert.match(await metaText(app), /^200OK\d+ ms\d+\.\d\d MB$/);
+    assert.equal(await app.text('[data-testid="large-text-view"] .pm-large-text__row'), '[');
   });
 
   it("keeps each tab's result when switching tabs", async () => {

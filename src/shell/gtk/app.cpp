@@ -14,6 +14,7 @@
 #include "app/setup.hpp"
 #include "core/channel.hpp"
 #include "core/json_text.hpp"
+#include "core/reply_bodies.hpp"
 #include "core/task_pool.hpp"
 #include "http/engine.hpp"
 #include "platform/folders.hpp"
@@ -56,6 +57,39 @@ bool external_scheme(const std::string& uri) {
 
 // --- assets ---------------------------------------------------------------------------------
 
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string data, const char* content_type,
+                       const char* cache_control) {
+  auto* bytes = new std::string(std::move(data));
+  GInputStream* stream = g_memory_input_stream_new_from_data(
+      bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
+  g_object_set_data_full(G_OBJECT(stream), "kelu-bytes", bytes,
+                         [](gpointer p) { delete static_cast<std::string*>(p); });
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
+  webkit_uri_scheme_response_set_content_type(response, content_type);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type);
+  soup_message_headers_append(headers, "Cache-Control", cache_control);
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// A large reply body held by the engine's command: read once, by the page that got its token.
+// WebKit pulls it from the stream in pieces, so the page receives it as many small tasks.
+void serve_reply_body(WebKitURISchemeRequest* request, const char* token) {
+  auto body = core::reply_bodies().take(token);
+  if (!body) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such reply body");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  finish_with_bytes(request, std::move(*body), "text/plain; charset=utf-8", "no-store");
+}
+
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_own_origin(uri) && std::strcmp(uri, "kelu://localhost") != 0) {
@@ -65,6 +99,11 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path != nullptr && std::strncmp(path, core::reply_body_path_prefix,
+                                      std::strlen(core::reply_body_path_prefix)) == 0) {
+    serve_reply_body(request, path + std::strlen(core::reply_body_path_prefix));
+    return;
+  }
   auto asset = the_shell->context.assets->serve(path != nullptr ? path : "/");
   if (!asset) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path);
@@ -72,22 +111,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     g_error_free(error);
     return;
   }
-  auto* bytes = new std::string(std::move(asset->bytes));
-  GInputStream* stream = g_memory_input_stream_new_from_data(
-      bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
-  g_object_set_data_full(G_OBJECT(stream), "kelu-bytes", bytes,
-                         [](gpointer p) { delete static_cast<std::string*>(p); });
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
-  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  finish_with_bytes(request, std::move(asset->bytes), asset->content_type.c_str(), "no-cache");
 }
 
 // --- IPC --------------------------------------------------------------------------------------

@@ -48,7 +48,9 @@ export async function startEchoOrigin({ cors = false } = {}) {
       }
     : {};
   const answer = (socket, status, contentType, body, extra = {}) => {
-    const payload = Buffer.from(body, 'utf8');
+    // Large bodies are kept encoded and written apart from the head: copying tens of megabytes
+    // per answer would make the origin, not the client, the slow end.
+    const payload = Buffer.isBuffer(body) ? body : Buffer.from(body, 'utf8');
     extra = { ...corsHeaders, ...extra };
     const head = [
       `HTTP/1.1 ${status} ${status === 200 ? 'OK' : status === 404 ? 'Not Found' : status === 204 ? 'No Content' : ''}`.trimEnd(),
@@ -58,7 +60,8 @@ export async function startEchoOrigin({ cors = false } = {}) {
       '',
       '',
     ].join('\r\n');
-    socket.write(Buffer.concat([Buffer.from(head, 'latin1'), payload]));
+    socket.write(Buffer.from(head, 'latin1'));
+    socket.write(payload);
   };
 
   const server = createServer((socket) => {
@@ -89,7 +92,7 @@ export async function startEchoOrigin({ cors = false } = {}) {
         if (path.startsWith('/json/')) {
           const [, , size, shape] = path.split('/');
           const key = `${size}/${shape}`;
-          if (!bodies.has(key)) bodies.set(key, jsonOfSize(Number(size), shape === 'pretty'));
+          if (!bodies.has(key)) bodies.set(key, Buffer.from(jsonOfSize(Number(size), shape === 'pretty'), 'utf8'));
           answer(socket, 200, 'application/json', bodies.get(key));
           continue;
         }

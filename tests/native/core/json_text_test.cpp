@@ -34,5 +34,28 @@ TEST(LoneSurrogateEscapes, AreReplacedAndEverythingElseKept) {
             "b");
 }
 
+TEST(JsonString, EscapesOnlyWhatMustBeEscapedAroundPlainRuns) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\"\"", R"("\"\"")"},
+      {"line\nnext\ttab\r\b\f", R"("line\nnext\ttab\r\b\f")"},
+      {std::string("nul\0x", 5), R"("nul\u0000x")"},
+      {"\x1f end", R"("\u001f end")"},
+      {"caf\xC3\xA9 ok", "\"caf\xC3\xA9 ok\""},
+      {"bad \xFF byte", "\"bad \xEF\xBF\xBD byte\""},
+      {"\x7f del", "\"\x7f del\""},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string written;
+    append_json_string(written, in);
+    EXPECT_EQ(written, out) << in;
+    // Whatever is written reads back as the valid text.
+    EXPECT_EQ(nlohmann::json::parse(written).get<std::string>(),
+              nlohmann::json::parse(out).get<std::string>());
+  }
+}
+
 }  // namespace
 }  // namespace kelu::core

@@ -5,7 +5,9 @@
 #include <regex>
 
 #include "app/dispatcher.hpp"
+#include "core/reply_bodies.hpp"
 #include "http/peers.hpp"
+#include "http/records.hpp"
 #include "http/test_server.hpp"
 #include "support/reply.hpp"
 
@@ -96,6 +98,49 @@ TEST(Dispatcher, EarlyFailuresAreNeverAnsweredInsideTheDispatch) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error.rfind(c.error_start, 0), 0u) << reply.error;
     EXPECT_NE(thread, std::this_thread::get_id()) << c.error_start;
+  }
+}
+
+// A large body may be left with the host for the page to read through the asset scheme; a small
+// one, or a caller that does not ask, gets the whole body in the reply as ever.
+TEST(Dispatcher, LargeBodiesAreHeldForThePageWhenAsked) {
+  std::string big(http::stream_body_threshold + 100, 'a');
+  big.replace(10, 6, "\"\xC3\xA9\"\n\\");
+  TestServer server([&big](const SeenRequest& req, Conn& c) {
+    const std::string body = req.target == "/big" ? big : std::string("{\"small\":true}");
+    c.write(http_response(200, "OK", {{"Content-Type", "application/json"}}, body));
+  });
+  const struct {
+    std::string path;
+    nlohmann::json stream;  // null: the member is left out
+    bool held;
+  } cases[] = {
+      {"/big", true, true},
+      {"/big", false, false},
+      {"/big", nullptr, false},
+      {"/small", true, false},
+  };
+  for (const auto& c : cases) {
+    auto args = base_args(server.url(c.path));
+    if (!c.stream.is_null()) args["streamLargeBody"] = c.stream;
+    auto reply = invoke("send_http_request", args).get();
+    ASSERT_TRUE(reply.ok) << reply.error;
+    const std::string expected = c.path == "/big" ? big : "{\"small\":true}";
+    EXPECT_EQ(reply.value["sizeBytes"], expected.size()) << c.path;
+    if (!c.held) {
+      EXPECT_EQ(reply.value["body"], expected) << c.path << " " << c.stream;
+      EXPECT_FALSE(reply.value.contains("bodyStream"));
+      continue;
+    }
+    EXPECT_EQ(reply.value["body"], "");
+    ASSERT_TRUE(reply.value["bodyStream"].is_string());
+    // Appended after the headers, so the record's own members keep their order.
+    EXPECT_TRUE(std::regex_search(
+        *reply.text, std::regex(R"("headers":\{[^{}]*\},"bodyStream":"[0-9a-f]{64}"\}$)")))
+        << *reply.text;
+    const std::string token = reply.value["bodyStream"];
+    EXPECT_EQ(core::reply_bodies().take(token), expected);
+    EXPECT_EQ(core::reply_bodies().take(token), std::nullopt);
   }
 }
 

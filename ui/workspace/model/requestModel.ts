@@ -99,7 +99,7 @@ function compactedBody(trimmed: string): string {
 }
 
 /** A JSON body compared by what it says, unless it carries comments, which count as content. */
-function comparableBody(model: RequestModel): string {
+function comparableBody(model: Pick<RequestModel, 'bodyType' | 'body'>): string {
   if (model.bodyType !== 'json') return model.body;
   const trimmed = model.body.trim();
   if (trimmed === '' || hasJsonComments(trimmed)) return trimmed;
@@ -124,10 +124,35 @@ function comparable(model: RequestModel): string {
   ]);
 }
 
+/** The bodies' half of `requestsEqual`, for models whose other members agree. */
+export function requestBodiesEqual(
+  a: Pick<RequestModel, 'bodyType' | 'body'>,
+  b: Pick<RequestModel, 'bodyType' | 'body'>,
+): boolean {
+  if (a.bodyType === b.bodyType && a.body === b.body) return true;
+  return comparableBody(a) === comparableBody(b);
+}
+
+/** Bodies from this size on take long enough to compare that the window would notice. */
+export const LARGE_BODY_CHARS = 200_000;
+
+/**
+ * Whether `requestsEqual` of the two hangs only on comparing large JSON bodies that differ as
+ * texts: everything else agrees, so the answer is what the bodies say.
+ */
+export function onlyLargeBodiesDiffer(a: RequestModel, b: RequestModel): boolean {
+  return (
+    a.bodyType === 'json' &&
+    b.bodyType === 'json' &&
+    a.body !== b.body &&
+    Math.max(a.body.length, b.body.length) >= LARGE_BODY_CHARS &&
+    comparable(a) === comparable(b)
+  );
+}
+
 /** The equality behind every unsaved-changes flag; ids are left out. */
 export function requestsEqual(a: RequestModel, b: RequestModel): boolean {
   // The body, possibly megabytes, is compared on its own and only when the rest agrees.
   if (comparable(a) !== comparable(b)) return false;
-  if (a.bodyType === b.bodyType && a.body === b.body) return true;
-  return comparableBody(a) === comparableBody(b);
+  return requestBodiesEqual(a, b);
 }

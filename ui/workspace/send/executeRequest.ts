@@ -7,6 +7,8 @@ import { invoke, isDesktopShell } from '../../shell/native';
 import { getAppSettings } from '../../shell/settings/appSettingsStore';
 import { isOkStatus, type MultipartPartPayload, type StoredResponseInfo } from '../model';
 import { utf8ByteLength } from '../model/values';
+import { abortError } from './abortError';
+import { readReplyBody } from './readReplyBody';
 
 export interface ExecuteRequestInput {
   method: string;
@@ -37,14 +39,11 @@ type HttpResponsePayload = {
   timeMs: number;
   sizeBytes: number;
   headers: Record<string, string>;
+  /** A large body held by the host, read through `readReplyBody`; `body` is then empty. */
+  bodyStream?: string;
 };
 
-/** The failure of a fired cancellation signal. */
-export function abortError(): Error {
-  const e = new Error('The operation was aborted.');
-  e.name = 'AbortError';
-  return e;
-}
+export { abortError };
 
 /** A transport failure of the browser path, shaped like a generic HTTP client's error record. */
 export class HttpClientError extends Error {
@@ -64,10 +63,38 @@ function trimmedOrNull(text: string | undefined): string | null {
   return t === '' ? null : t;
 }
 
-export async function executeRequestNative(input: FilledInput, signal?: AbortSignal): Promise<StoredResponseInfo> {
+export interface ExecuteRequestOptions {
+  /**
+   * For a body large enough to arrive in pieces: told once with the response whose body is the
+   * first part of it, so the panel can show its first screen before the rest is in.
+   */
+  onFirstPart?: (response: StoredResponseInfo) => void;
+}
+
+/** Characters of a large body that make its first screen; more than the viewer formats. */
+export const FIRST_PART_CHARS = 1_000_001;
+
+function toResponseInfo(payload: HttpResponsePayload, body: string): StoredResponseInfo {
+  return {
+    status: payload.status,
+    statusText: payload.statusText,
+    ok: isOkStatus(payload.status),
+    timeMs: payload.timeMs,
+    sizeBytes: payload.sizeBytes,
+    headers: payload.headers,
+    body,
+    contentType: payload.contentType,
+  };
+}
+
+export async function executeRequestNative(
+  input: FilledInput,
+  signal?: AbortSignal,
+  options: ExecuteRequestOptions = {},
+): Promise<StoredResponseInfo> {
   if (signal?.aborted) throw abortError();
   const requestId = randomUuid();
-  const send = invoke<HttpResponsePayload>('send_http_request', {
+  const answer = invoke<HttpResponsePayload>('send_http_request', {
     requestId,
     method: input.method,
     url: input.url,
@@ -79,6 +106,16 @@ export async function executeRequestNative(input: FilledInput, signal?: AbortSig
     customProxyUsername: trimmedOrNull(input.customProxyUsername),
     customProxyPassword: input.customProxyPassword ?? null,
     logRequest: true,
+    streamLargeBody: true,
+  });
+  const { onFirstPart } = options;
+  const send = answer.then(async (p) => {
+    if (p.bodyStream === undefined) return p;
+    const body = await readReplyBody(p.bodyStream, signal, {
+      headChars: FIRST_PART_CHARS,
+      onHead: onFirstPart && ((head) => onFirstPart(toResponseInfo(p, head))),
+    });
+    return { ...p, body, bodyStream: undefined };
   });
   let payload: HttpResponsePayload;
   if (signal) {
@@ -101,16 +138,7 @@ export async function executeRequestNative(input: FilledInput, signal?: AbortSig
   } else {
     payload = await send;
   }
-  return {
-    status: payload.status,
-    statusText: payload.statusText,
-    ok: isOkStatus(payload.status),
-    timeMs: payload.timeMs,
-    sizeBytes: payload.sizeBytes,
-    headers: payload.headers,
-    body: payload.body,
-    contentType: payload.contentType,
-  };
+  return toResponseInfo(payload, payload.body);
 }
 
 /** Header values as name to text: absent values dropped, lists joined with ", ". */
@@ -169,7 +197,11 @@ export async function executeRequestBrowser(input: FilledInput, signal?: AbortSi
   };
 }
 
-export async function executeRequest(input: ExecuteRequestInput, signal?: AbortSignal): Promise<StoredResponseInfo> {
+export async function executeRequest(
+  input: ExecuteRequestInput,
+  signal?: AbortSignal,
+  options: ExecuteRequestOptions = {},
+): Promise<StoredResponseInfo> {
   if (signal?.aborted) throw abortError();
   const settings = getAppSettings();
   const filled: FilledInput = {
@@ -179,5 +211,5 @@ export async function executeRequest(input: ExecuteRequestInput, signal?: AbortS
     customProxyUsername: input.customProxyUsername ?? settings.customProxyUsername ?? '',
     customProxyPassword: input.customProxyPassword ?? settings.customProxyPassword ?? '',
   };
-  return isDesktopShell() ? executeRequestNative(filled, signal) : executeRequestBrowser(filled, signal);
+  return isDesktopShell() ? executeRequestNative(filled, signal, options) : executeRequestBrowser(filled, signal);
 }

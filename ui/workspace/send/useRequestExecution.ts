@@ -303,7 +303,13 @@ export function useRequestExecution(input: RequestExecutionInput) {
     noteFailedRequest(composed.url);
 
     try {
-      const response = await executeRequest({ ...composed.input, ...proxyRef.current }, controller.signal);
+      const response = await executeRequest({ ...composed.input, ...proxyRef.current }, controller.signal, {
+        // A body of megabytes shows its first screen while the rest still arrives.
+        onFirstPart: (first) => {
+          if (!controller.signal.aborted && isActiveTab(tab.id))
+            setShown((s) => ({ ...s, response: first, errorMessage: null, cancelled: false }));
+        },
+      });
       if (controller.signal.aborted) return;
       // Marks for the response-panel benchmark; they cost nothing worth counting.
       performance.mark?.('kelu-send-answered');

@@ -3,7 +3,8 @@
 // the list, so a reader that holds an earlier list keeps seeing it unchanged.
 
 import { create } from 'zustand';
-import { cloneRequest, requestsEqual } from '../model/requestModel';
+import { compareBodiesOffThread } from '../model/bodyCompare';
+import { cloneRequest, onlyLargeBodiesDiffer, requestsEqual } from '../model/requestModel';
 import { idsEqual } from '../model/ids';
 import type { ExampleRecord, RequestModel } from '../model/types';
 
@@ -203,14 +204,32 @@ export const useTabsStore = create<TabsState>()((set, get) => ({
 
   setActiveTab: (tabId) => set({ activeTabId: tabId }),
 
-  updateTabRequest: (tabId, patch) =>
+  updateTabRequest: (tabId, patch) => {
+    let deferred: { request: RequestModel; baseline: RequestModel } | undefined;
     set((s) => ({
       tabs: mapTab(s.tabs, tabId, (t) => {
         if (!t.request) return t;
         const request = { ...t.request, ...patch };
-        return { ...t, request, isDirty: dirtyAgainst(request, t.baselineRequest) };
+        const baseline = t.baselineRequest;
+        if (baseline && onlyLargeBodiesDiffer(request, baseline)) {
+          // Reading megabytes of JSON would hold the window for seconds: the bodies are compared
+          // in a worker, and until it answers the tab counts as changed (the safe side for the
+          // close and switch questions).
+          deferred = { request, baseline };
+          return { ...t, request, isDirty: true };
+        }
+        return { ...t, request, isDirty: dirtyAgainst(request, baseline) };
       }),
-    })),
+    }));
+    if (!deferred) return;
+    const { request, baseline } = deferred;
+    void compareBodiesOffThread(request, baseline).then((equal) => {
+      const tab = get().tabs.find((t) => t.id === tabId);
+      // A later edit, save or reload has its own answer.
+      if (!tab || tab.request !== request || tab.baselineRequest !== baseline || tab.isDirty === !equal) return;
+      set((s) => ({ tabs: mapTab(s.tabs, tabId, (t) => ({ ...t, isDirty: !equal })) }));
+    });
+  },
 
   replaceTabRequest: (tabId, request) =>
     set((s) => ({

@@ -1,0 +1,167 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { executeRequest, FIRST_PART_CHARS } from './executeRequest';
+import { readReplyBody, replyBodyUrl } from './readReplyBody';
+
+const encoder = new TextEncoder();
+
+/** A body answer whose stream yields `pieces` one read at a time, then ends or fails. */
+function streamedAnswer(pieces: Uint8Array[], end: 'close' | Error = 'close') {
+  let cancelled = false;
+  let index = 0;
+  const body = new ReadableStream<Uint8Array>({
+    pull(controller) {
+      if (index < pieces.length) controller.enqueue(pieces[index++]);
+      else if (end === 'close') controller.close();
+      else controller.error(end);
+    },
+    cancel() {
+      cancelled = true;
+    },
+  });
+  return { response: new Response(body, { status: 200 }), wasCancelled: () => cancelled };
+}
+
+/** Splits UTF-8 bytes at the given offsets, so characters can fall across pieces. */
+function split(text: string, at: number[]): Uint8Array[] {
+  const bytes = encoder.encode(text);
+  const bounds = [0, ...at, bytes.length];
+  return bounds.slice(1).map((end, i) => bytes.slice(bounds[i], end));
+}
+
+afterEach(() => {
+  delete window.__KELU__;
+  vi.restoreAllMocks();
+});
+
+describe('readReplyBody', () => {
+  it.each([
+    ['one piece', '{"a":1}', []],
+    ['ASCII in many pieces', '[1,2,3,4,5,6,7,8,9]', [1, 2, 5, 9, 10]],
+    ['a two-byte character split', '{"name":"é"}', [10]],
+    ['a four-byte character split twice', '["😀😀"]', [3, 4, 8]],
+    ['an empty body', '', []],
+  ])('joins the pieces in order: %s', async (_label, text, at) => {
+    const { response } = streamedAnswer(split(text, at));
+    const fetchMock = vi.spyOn(globalThis, 'fetch').mockResolvedValue(response);
+    await expect(readReplyBody('abc')).resolves.toBe(text);
+    expect(String(fetchMock.mock.calls[0][0])).toBe(replyBodyUrl('abc'));
+    expect(new URL(replyBodyUrl('abc')).pathname).toBe('/__reply/abc');
+  });
+
+  it('tells the head once, when enough of the body is in', async () => {
+    const { response } = streamedAnswer(split('abcdefghij', [3, 6, 8]));
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(response);
+    const heads: string[] = [];
+    await expect(readReplyBody('t', undefined, { headChars: 5, onHead: (h) => heads.push(h) })).resolves.toBe(
+      'abcdefghij',
+    );
+    expect(heads).toEqual(['abcdef']);
+  });
+
+  it('fails with the abort failure when cancelled midway, and stops reading', async () => {
+    const controller = new AbortController();
+    const pieces = split('x'.repeat(100), [10, 20, 30]);
+    let reads = 0;
+    const body = new ReadableStream<Uint8Array>({
+      pull(c) {
+        reads += 1;
+        if (reads === 2) controller.abort();
+        c.enqueue(pieces[Math.min(reads - 1, pieces.length - 1)]);
+      },
+    });
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(body));
+    await expect(readReplyBody('t', controller.signal)).rejects.toMatchObject({ name: 'AbortError' });
+    expect(reads).toBeLessThan(4);
+  });
+
+  it.each([
+    ['the stream fails midway', () => streamedAnswer(split('abcdef', [2]), new Error('connection lost')).response],
+    ['the body is gone', () => new Response('no such reply body', { status: 404 })],
+  ])('reports a network error when %s', async (_label, answer) => {
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(answer());
+    await expect(readReplyBody('t')).rejects.toMatch(/^NetworkError: the response body could not be read/);
+  });
+});
+
+describe('executeRequest with a held body', () => {
+  const head = {
+    body: '',
+    contentType: 'application/json',
+    status: 200,
+    statusText: 'OK',
+    timeMs: 3,
+    sizeBytes: 14,
+    headers: { 'content-type': 'application/json' },
+    bodyStream: 'tok',
+  };
+
+  function fakeBridge(answer: (cmd: string) => Promise<unknown>) {
+    const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+    window.__KELU__ = {
+      invoke: (cmd, args) => {
+        calls.push({ cmd, args: args as Record<string, unknown> });
+        return answer(cmd);
+      },
+      registerCallback: () => 1,
+      unregisterCallback: () => {},
+    };
+    return calls;
+  }
+
+  it('asks for it and gives the response with the whole body', async () => {
+    const calls = fakeBridge(async () => head);
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(streamedAnswer(split('{"big":"body"}', [3, 7])).response);
+    const res = await executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' });
+    expect(calls[0].args.streamLargeBody).toBe(true);
+    expect(res).toEqual({
+      body: '{"big":"body"}',
+      contentType: 'application/json',
+      status: 200,
+      statusText: 'OK',
+      ok: true,
+      timeMs: 3,
+      sizeBytes: 14,
+      headers: { 'content-type': 'application/json' },
+    });
+  });
+
+  it('gives the first part of a large body ahead of the whole', async () => {
+    fakeBridge(async () => head);
+    const big = 'x'.repeat(FIRST_PART_CHARS + 10);
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(streamedAnswer(split(big, [FIRST_PART_CHARS + 1])).response);
+    const parts: string[] = [];
+    const res = await executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' }, undefined, {
+      onFirstPart: (first) => {
+        expect(first).toMatchObject({ status: 200, sizeBytes: 14, ok: true });
+        parts.push(first.body);
+      },
+    });
+    expect(parts).toEqual([big.slice(0, FIRST_PART_CHARS + 1)]);
+    expect(res.body).toBe(big);
+  });
+
+  it('a cancel while the body arrives cancels the send and stops the stream', async () => {
+    const calls = fakeBridge(async (cmd) => (cmd === 'send_http_request' ? head : null));
+    const controller = new AbortController();
+    let cancelled = false;
+    let pulls = 0;
+    const body = new ReadableStream<Uint8Array>({
+      pull(c) {
+        pulls += 1;
+        if (pulls === 1) c.enqueue(encoder.encode('{"big":'));
+        else {
+          controller.abort();
+          return new Promise(() => {}); // the rest never comes
+        }
+      },
+      cancel() {
+        cancelled = true;
+      },
+    });
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(body));
+    const sending = executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' }, controller.signal);
+    await expect(sending).rejects.toMatchObject({ name: 'AbortError' });
+    expect(calls.map((c) => c.cmd)).toEqual(['send_http_request', 'cancel_http_request']);
+    await vi.waitFor(() => expect(cancelled).toBe(true));
+  });
+});
