@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
 
@@ -28,25 +30,30 @@ void add_filters(GtkFileChooser* chooser, const nlohmann::json& filters) {
   }
 }
 
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct FileNamesFree {
+  void operator()(GSList* names) const { g_slist_free_full(names, g_free); }
+};
+
+// Owns the dialog (made in `open`) and the request from here on.
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  const std::unique_ptr<GtkNativeDialog, ObjectUnref> owned(dialog);
   std::unique_ptr<DialogRequest> request(static_cast<DialogRequest*>(data));
   nlohmann::json result = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     if (request->multiple) {
       result = nlohmann::json::array();
-      GSList* files = gtk_file_chooser_get_filenames(chooser);
-      for (GSList* f = files; f != nullptr; f = f->next) {
+      const std::unique_ptr<GSList, FileNamesFree> files(gtk_file_chooser_get_filenames(chooser));
+      for (GSList* f = files.get(); f != nullptr; f = f->next)
         result.push_back(static_cast<char*>(f->data));
-        g_free(f->data);
-      }
-      g_slist_free(files);
-    } else if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-      result = name;
-      g_free(name);
+    } else {
+      g_autofree gchar* name = gtk_file_chooser_get_filename(chooser);
+      if (name != nullptr) result = name;
     }
   }
-  g_object_unref(dialog);
   request->respond(core::Reply::success(std::move(result)));
 }
 
@@ -81,13 +88,11 @@ class DialogPlugin : public Plugin {
         if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
           gtk_file_chooser_set_current_folder(chooser, path.c_str());
         } else if (save) {
-          gchar* dir = g_path_get_dirname(path.c_str());
-          gchar* base = g_path_get_basename(path.c_str());
+          g_autofree gchar* dir = g_path_get_dirname(path.c_str());
+          g_autofree gchar* base = g_path_get_basename(path.c_str());
           if (g_file_test(dir, G_FILE_TEST_IS_DIR))
             gtk_file_chooser_set_current_folder(chooser, dir);
           gtk_file_chooser_set_current_name(chooser, base);
-          g_free(dir);
-          g_free(base);
         }
       }
       g_signal_connect(dialog, "response", G_CALLBACK(on_response), request);
