@@ -50,7 +50,7 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return (static_cast<double>(secs.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
 }
 
-void finish(std::shared_ptr<RunState> st);
+void finish(const std::shared_ptr<RunState>& st);
 
 void after_attempt(std::shared_ptr<RunState> st, ExchangeResult r) {
   if (st->route == Route::system_proxy && !st->retried) {
@@ -79,7 +79,7 @@ void write_log(const std::shared_ptr<RunState>& st, bool use_proxy, std::optiona
   request_log::append_request_log(entry);
 }
 
-void finish(std::shared_ptr<RunState> st) {
+void finish(const std::shared_ptr<RunState>& st) {
   bool use_proxy = st->result.ok && !st->retried && st->route != Route::direct;
   {
     auto& reg = cancel_registry();

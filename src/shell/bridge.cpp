@@ -10,7 +10,7 @@
 namespace kelu::shell {
 
 void Bridge::route(const std::string& cmd, core::Args args, bool trusted_origin,
-                   core::Responder respond) {
+                   const core::Responder& respond) {
   const std::string prefix = "plugin:";
   if (cmd.rfind(prefix, 0) == 0) {
     const auto bar = cmd.find('|');
