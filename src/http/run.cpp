@@ -52,7 +52,7 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
 
 void finish(const std::shared_ptr<RunState>& st);
 
-void after_attempt(std::shared_ptr<RunState> st, ExchangeResult r) {
+void after_attempt(const std::shared_ptr<RunState>& st, ExchangeResult r) {
   if (st->route == Route::system_proxy && !st->retried) {
     bool retry = (!r.ok && r.error.rfind(network_error_prefix, 0) == 0) ||
                  (r.ok && is_direct_retry_status(r.payload.status));
@@ -64,7 +64,7 @@ void after_attempt(std::shared_ptr<RunState> st, ExchangeResult r) {
     }
   }
   st->result = std::move(r);
-  finish(std::move(st));
+  finish(st);
 }
 
 void write_log(const std::shared_ptr<RunState>& st, bool use_proxy, std::optional<std::string> ip) {

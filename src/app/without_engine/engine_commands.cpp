@@ -18,7 +18,7 @@ void answer_later(core::Responder respond) {
 
 }  // namespace
 
-void http::send_http_request(core::Args /*args*/, core::Responder respond) {
+void http::send_http_request(const core::Args& /*args*/, core::Responder respond) {
   answer_later(std::move(respond));
 }
 

@@ -301,8 +301,9 @@ void create_main_window() {
 
   shell.host->attach(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
   for (auto& p : shell.plugins) p->on_webview_created(*shell.host);
-  core::set_channel_sink(
-      [](std::uint64_t id, nlohmann::json message) { the_shell->host->deliver(id, message); });
+  core::set_channel_sink([](std::uint64_t id, const nlohmann::json& message) {
+    the_shell->host->deliver(id, message);
+  });
 
   const std::string url = std::string(origin_prefix) + w.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
