@@ -1,5 +1,5 @@
 # The two commands of the README, plus the benchmarks.
-.PHONY: run test bench build
+.PHONY: run test bench build windows
 
 BUILD ?= build
 
@@ -15,3 +15,8 @@ test:
 
 bench:
 	scripts/bench
+
+# The Windows layer cross-built with mingw-w64, its tests run under wine.
+windows:
+	scripts/bootstrap
+	scripts/windows

@@ -100,7 +100,7 @@ bool invoke_handler(std::string_view name, core::Args args, core::Responder resp
   if (!cmd) return false;
   // Sending and downloading never run inline: the task decodes its own arguments.
   if (*cmd == Cmd::send_http_request) {
-    http::send_http_request(std::move(args), std::move(respond));
+    http::send_http_request(args, std::move(respond));
     return true;
   }
   if (*cmd == Cmd::download_release) {

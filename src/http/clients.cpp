@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "http/text.hpp"
@@ -34,7 +35,8 @@ std::string bracket(const std::string& host) {
 
 bool proxy_address_usable(const std::string& address, std::string* why) {
   std::string text = address.find("://") == std::string::npos ? "http://" + address : address;
-  CURLU* u = curl_url();
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> owned(curl_url(), curl_url_cleanup);
+  CURLU* u = owned.get();
   if (u == nullptr) {
     if (why) *why = "out of memory";
     return false;
@@ -43,15 +45,14 @@ bool proxy_address_usable(const std::string& address, std::string* why) {
   bool ok = rc == CURLUE_OK;
   if (!ok && why) *why = curl_url_strerror(rc);
   if (ok) {
-    char* scheme = nullptr;
-    curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-    std::string s = scheme ? lower_ascii(scheme) : "";
-    curl_free(scheme);
+    char* raw = nullptr;
+    curl_url_get(u, CURLUPART_SCHEME, &raw, 0);
+    const std::unique_ptr<char, decltype(&curl_free)> scheme(raw, curl_free);
+    std::string s = scheme ? lower_ascii(scheme.get()) : "";
     ok = s == "http" || s == "https" || s == "socks4" || s == "socks4a" || s == "socks5" ||
          s == "socks5h";
     if (!ok && why) *why = "unsupported proxy scheme " + s;
   }
-  curl_url_cleanup(u);
   return ok;
 }
 

@@ -27,7 +27,7 @@ core::Reply to_reply(ExchangeResult r, bool stream_large_body) {
 
 }  // namespace
 
-void send_http_request(core::Args args, core::Responder respond) {
+void send_http_request(const core::Args& args, core::Responder respond) {
   // Decoding and starting the run take microseconds and touch no network: the request goes
   // straight to the engine thread, which answers from there. A hop through the task pool first
   // would cost a thread hand-over per send. An answer that is ready before this call returns

@@ -12,7 +12,7 @@ namespace kelu::http {
 // Returns at once, before any network work: decodes `args` and hands the request to the
 // engine; answers through `respond` (an HttpResponsePayload or one error text), never inside
 // this call.
-void send_http_request(core::Args args, core::Responder respond);
+void send_http_request(const core::Args& args, core::Responder respond);
 // Error text ("Cancel registry lock poisoned"), or nullopt.
 std::optional<std::string> cancel_http_request(const std::string& request_id);
 

@@ -364,7 +364,7 @@ bool configure_hop(Transfer* t, std::string& error) {
     if (value.empty()) {
       add(name + ";");
     } else {
-      add(name + ": " + value);
+      add(std::string(name).append(": ").append(value));
     }
   }
   if (!has_header(t->req.headers, "expect")) add("Expect:");

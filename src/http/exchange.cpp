@@ -57,7 +57,7 @@ void launch(ClientHandle client, TransferRequest request, ExchangeDone done) {
   request.started = std::chrono::steady_clock::now();
   start_transfer(std::move(client), std::move(request),
                  [done = std::move(done)](TransferResult r) mutable {
-                   constexpr std::size_t inline_shape_limit = 64 * 1024;
+                   constexpr std::size_t inline_shape_limit = std::size_t{64} * 1024;
                    std::size_t body_size = r.body.size();
                    // Shaping copies and converts the body: a large one is shaped off the engine
                    // thread.
@@ -119,7 +119,7 @@ void perform_http_request(ClientHandle client, const SendHttpRequestArgs& args,
   if (flag && flag->load()) return fail(request_cancelled_text);
 
   TransferRequest req;
-  req.cancel = flag;
+  req.cancel = std::move(flag);
   req.total_timeout_ms = engine_settings().total_timeout_ms;
   req.method = send_method(args.method);
   req.url = args.url;
@@ -149,7 +149,7 @@ void perform_http_request(ClientHandle client, const SendHttpRequestArgs& args,
         }
         std::string why;
         if (!read_file(path, part.data, why)) {
-          error = "Read file failed (" + path + "): " + why;
+          error = std::string("Read file failed (").append(path).append("): ").append(why);
           return false;
         }
         std::string name = p.fileName.value_or("");

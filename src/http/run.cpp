@@ -50,9 +50,9 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return (static_cast<double>(secs.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
 }
 
-void finish(std::shared_ptr<RunState> st);
+void finish(const std::shared_ptr<RunState>& st);
 
-void after_attempt(std::shared_ptr<RunState> st, ExchangeResult r) {
+void after_attempt(const std::shared_ptr<RunState>& st, ExchangeResult r) {
   if (st->route == Route::system_proxy && !st->retried) {
     bool retry = (!r.ok && r.error.rfind(network_error_prefix, 0) == 0) ||
                  (r.ok && is_direct_retry_status(r.payload.status));
@@ -64,7 +64,7 @@ void after_attempt(std::shared_ptr<RunState> st, ExchangeResult r) {
     }
   }
   st->result = std::move(r);
-  finish(std::move(st));
+  finish(st);
 }
 
 void write_log(const std::shared_ptr<RunState>& st, bool use_proxy, std::optional<std::string> ip) {
@@ -79,7 +79,7 @@ void write_log(const std::shared_ptr<RunState>& st, bool use_proxy, std::optiona
   request_log::append_request_log(entry);
 }
 
-void finish(std::shared_ptr<RunState> st) {
+void finish(const std::shared_ptr<RunState>& st) {
   bool use_proxy = st->result.ok && !st->retried && st->route != Route::direct;
   {
     auto& reg = cancel_registry();

@@ -131,7 +131,7 @@ std::optional<std::string> parse_ipv6(std::string_view s) {
   std::array<unsigned char, 16> bytes{};
   if (inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1) return std::nullopt;
   std::array<unsigned, 8> pieces{};
-  for (int i = 0; i < 8; ++i) pieces[i] = (bytes[2 * i] << 8) | bytes[2 * i + 1];
+  for (std::size_t i = 0; i < 8; ++i) pieces[i] = (bytes[2 * i] << 8) | bytes[2 * i + 1];
   // Compress the first longest run of two or more zero pieces.
   int best = -1, best_len = 1;
   for (int i = 0; i < 8;) {

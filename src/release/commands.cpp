@@ -19,7 +19,7 @@ void download_release(core::Args args, core::Responder respond) {
       return;
     }
     run_download(
-        std::move(url), std::move(dest),
+        url, dest,
         [channel](const DownloadProgress& p) {
           // A page that has gone away does not stop the download.
           try {

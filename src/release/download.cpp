@@ -106,7 +106,7 @@ std::string clean_file_name(std::string_view dest_path) {
   return out;
 }
 
-void run_download(std::string url, std::string dest_path,
+void run_download(const std::string& url, const std::string& dest_path,
                   std::function<void(const DownloadProgress&)> progress,
                   std::function<void(DownloadOutcome)> done) {
   auto job = std::make_shared<Job>();
@@ -182,7 +182,7 @@ void run_download(std::string url, std::string dest_path,
 
   http::start_transfer(
       http::direct_client(), std::move(req),
-      [job](http::TransferResult r) {
+      [job](const http::TransferResult& r) {
         using Kind = http::TransferResult::Kind;
         if (!job->early_error.empty()) return fail(job, job->early_error);
         switch (r.kind) {

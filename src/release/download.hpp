@@ -41,7 +41,7 @@ struct DownloadOutcome {
 
 // Runs the download; `progress` receives every message, `done` the outcome (engine or task
 // thread).
-void run_download(std::string url, std::string dest_path,
+void run_download(const std::string& url, const std::string& dest_path,
                   std::function<void(const DownloadProgress&)> progress,
                   std::function<void(DownloadOutcome)> done);
 

@@ -1,14 +1,10 @@
 #include "request_log/commands.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "core/file_io.hpp"
 #include "core/store_paths.hpp"
+#include "platform/files.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/request_log.hpp"
 #include "request_log/user.hpp"
@@ -19,7 +15,7 @@ std::string get_request_logs(std::uint64_t limit) {
   try {
     const std::optional<std::filesystem::path> path = core::request_log_path().get();
     if (!path) return "[]";
-    const std::optional<std::string> text = core::read_whole_file(*path);
+    const std::optional<std::string> text = platform::read_whole_file(*path);
     if (!text) return "[]";
     const std::size_t count = static_cast<std::size_t>(std::min(limit, requestLogMaxEntries));
     std::string out = "[";
@@ -37,11 +33,8 @@ std::string get_request_logs(std::uint64_t limit) {
 std::optional<std::string> clear_request_logs_cmd() {
   const std::optional<std::filesystem::path> path = core::request_log_path().get();
   if (!path) return std::nullopt;
-  struct stat st {};
-  if (::stat(path->c_str(), &st) != 0) return std::nullopt;  // no file: nothing to clear
-  // unlink, never a folder removal: a folder at the path is an error, not something to delete.
-  if (::unlink(path->c_str()) != 0) return core::os_error_text(errno);
-  return std::nullopt;
+  // A folder at the path is an error, not something to delete.
+  return platform::remove_file(*path);
 }
 
 void set_request_log_user_cmd(std::optional<std::string> user_id,

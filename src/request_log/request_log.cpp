@@ -3,12 +3,10 @@
 #include <mutex>
 #include <system_error>
 
-#include <glib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "core/file_io.hpp"
 #include "core/store_paths.hpp"
+#include "core/utf8.hpp"
+#include "platform/files.hpp"
+#include "platform/text_case.hpp"
 #include "request_log/log_format.hpp"
 #include "request_log/user.hpp"
 
@@ -46,18 +44,15 @@ std::string upper_case_method(std::string_view method) {
       ++i;
       continue;
     }
-    // One non-ASCII character at a time through the full mapping (ß becomes SS).
-    const std::string_view rest = method.substr(i);
-    const gchar* next = g_utf8_find_next_char(rest.data(), rest.data() + rest.size());
-    const std::size_t len =
-        next == nullptr ? rest.size() : static_cast<std::size_t>(next - rest.data());
-    const std::string_view ch = rest.substr(0, len);
-    if (g_utf8_validate(ch.data(), static_cast<gssize>(ch.size()), nullptr)) {
-      gchar* upper = g_utf8_strup(ch.data(), static_cast<gssize>(ch.size()));
-      out.append(upper);
-      g_free(upper);
+    // One non-ASCII character at a time through the system's mapping (ß becomes SS here).
+    std::uint32_t cp = 0;
+    std::size_t bad = 0;
+    std::size_t len = core::decode_utf8(method, i, cp, bad);
+    if (len != 0) {
+      out.append(platform::upper_case_text(method.substr(i, len)));
     } else {
-      out.append(ch);  // left as it is; the writer turns it into U+FFFD
+      len = bad;
+      out.append(method.substr(i, len));  // left as it is; the writer turns it into U+FFFD
     }
     i += len;
   }
@@ -90,19 +85,14 @@ void append_request_log(const RequestLogEntry& entry) {
   try {
     const std::optional<std::filesystem::path> path = core::request_log_path().get();
     if (!path) return;
-    if (path->has_parent_path()) {
-      std::error_code ignored;
-      std::filesystem::create_directories(path->parent_path(), ignored);
-    }
-    struct stat st {};
-    if (::stat(path->c_str(), &st) == 0 &&
-        static_cast<std::uint64_t>(st.st_size) > requestLogMaxFileBytes) {
-      (void)::unlink(path->c_str());  // on failure the line goes into the old file
+    (void)platform::create_parent_folders(*path);
+    if (platform::file_size(*path).value_or(0) > requestLogMaxFileBytes) {
+      (void)platform::remove_file(*path);  // on failure the line goes into the old file
     }
     std::string line;
     write_request_log_entry_json(entry, line);
     line.push_back('\n');
-    (void)core::append_to_file(*path, line);
+    (void)platform::append_to_file(*path, line);
   } catch (...) {
     // The log is a convenience: a failed append never affects the send.
   }

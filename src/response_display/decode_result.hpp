@@ -11,9 +11,9 @@ template <class T>
 class DecodeResult {
  public:
   DecodeResult(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
-  static DecodeResult failure(std::string message) {
+  static DecodeResult failure(const std::string& message) {
     DecodeResult r;
-    r.error_ = std::move(message);
+    r.error_ = message;
     return r;
   }
   explicit operator bool() const { return value_.has_value(); }

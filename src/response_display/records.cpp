@@ -142,7 +142,7 @@ std::string display_store_to_json(const DisplayStore& store) {
   return out;
 }
 
-std::string display_store_snapshot_to_json(DisplayStoreSnapshot snapshot) {
+std::string display_store_snapshot_to_json(const DisplayStoreSnapshot& snapshot) {
   std::string out;
   core::JsonObjectWriter o(out);
   write_order(snapshot.order, o.member("order"));

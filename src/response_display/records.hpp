@@ -50,7 +50,7 @@ struct DisplayStoreSnapshot {
 // Writers: compact JSON, members in declaration order, absent members as null.
 void write_response_display_entry_json(const ResponseDisplayEntry& entry, std::string& out);
 std::string display_store_to_json(const DisplayStore& store);
-std::string display_store_snapshot_to_json(DisplayStoreSnapshot snapshot);
+std::string display_store_snapshot_to_json(const DisplayStoreSnapshot& snapshot);
 
 // The strict text reader of the whole store file; nothing but whitespace may follow the value.
 std::optional<DisplayStore> parse_display_store(std::string_view text);

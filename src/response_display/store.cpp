@@ -6,10 +6,8 @@
 #include <mutex>
 #include <system_error>
 
-#include <sys/stat.h>
-
-#include "core/file_io.hpp"
 #include "core/json_text.hpp"
+#include "platform/files.hpp"
 
 namespace kelu::response_display {
 
@@ -54,9 +52,7 @@ void set_store_clock_for_test(StoreClock clock) {
 }
 
 DisplayStore load_display_store(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fresh_store();
-  std::optional<std::string> text = core::read_whole_file(path);
+  std::optional<std::string> text = platform::read_whole_file(path);
   if (!text || !core::is_valid_utf8(*text)) return fresh_store();
   std::optional<DisplayStore> store = parse_display_store(*text);
   if (!store) return fresh_store();
@@ -66,12 +62,9 @@ DisplayStore load_display_store(const std::filesystem::path& path) {
 }
 
 void save_display_store(const std::filesystem::path& path, const DisplayStore& store) {
-  if (path.has_parent_path()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-  }
+  (void)platform::create_parent_folders(path);
   const std::string text = display_store_to_json(store);
-  (void)core::write_whole_file(path, text);
+  (void)platform::write_whole_file(path, text);
 }
 
 void remove_display_key(std::vector<std::string>& order, std::string_view key) {

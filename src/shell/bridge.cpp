@@ -10,7 +10,7 @@
 namespace kelu::shell {
 
 void Bridge::route(const std::string& cmd, core::Args args, bool trusted_origin,
-                   core::Responder respond) {
+                   const core::Responder& respond) {
   const std::string prefix = "plugin:";
   if (cmd.rfind(prefix, 0) == 0) {
     const auto bar = cmd.find('|');
@@ -51,7 +51,7 @@ void dispatch_to_worker(Bridge& bridge, std::string cmd, core::Args args, bool t
   static core::TaskPool workers(4);
   workers.post([&bridge, cmd = std::move(cmd), args = std::move(args), trusted_origin,
                 respond = std::move(respond)]() mutable {
-    bridge.route(cmd, std::move(args), trusted_origin, std::move(respond));
+    bridge.route(cmd, std::move(args), trusted_origin, respond);
   });
 }
 

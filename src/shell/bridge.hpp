@@ -17,7 +17,8 @@ class Bridge {
   Bridge(Host& host, PluginList& plugins) : host_(host), plugins_(plugins) {}
 
   // Runs on a bridge worker; `trusted_origin` says the call came from our own page.
-  void route(const std::string& cmd, core::Args args, bool trusted_origin, core::Responder respond);
+  void route(const std::string& cmd, core::Args args, bool trusted_origin,
+             const core::Responder& respond);
 
  private:
   Host& host_;

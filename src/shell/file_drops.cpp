@@ -18,6 +18,13 @@ std::filesystem::path canonical_or_empty(const std::filesystem::path& path) {
   return ec ? std::filesystem::path() : resolved;
 }
 
+// The folder resolved (links and ".." gone), the name kept: a save target may not exist yet.
+std::filesystem::path save_target_key(const std::filesystem::path& path) {
+  if (!path.is_absolute() || !path.has_filename()) return {};
+  const auto folder = canonical_or_empty(path.parent_path());
+  return folder.empty() ? std::filesystem::path() : folder / path.filename();
+}
+
 }  // namespace
 
 std::vector<std::string> file_paths_from_uri_list(const std::string& uri_list) {
@@ -78,6 +85,20 @@ bool DroppedFiles::allowed(const std::filesystem::path& path) const {
   if (resolved.empty()) return false;
   std::lock_guard lock(mutex_);
   return paths_.count(resolved) > 0;
+}
+
+void SaveTargets::allow(const std::filesystem::path& path) {
+  auto key = save_target_key(path);
+  if (key.empty()) return;
+  std::lock_guard lock(mutex_);
+  paths_.insert(std::move(key));
+}
+
+bool SaveTargets::allowed(const std::filesystem::path& path) const {
+  auto key = save_target_key(path);
+  if (key.empty()) return false;
+  std::lock_guard lock(mutex_);
+  return paths_.count(key) > 0;
 }
 
 }  // namespace kelu::shell

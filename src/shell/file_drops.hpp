@@ -31,4 +31,16 @@ class DroppedFiles {
   std::set<std::filesystem::path> paths_;
 };
 
+// Files the user named in a save dialog: the page may write exactly those for the rest of the
+// run, wherever they lie. The file need not exist yet; its folder is resolved instead.
+class SaveTargets {
+ public:
+  void allow(const std::filesystem::path& path);
+  bool allowed(const std::filesystem::path& path) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::set<std::filesystem::path> paths_;
+};
+
 }  // namespace kelu::shell

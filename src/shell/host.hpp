@@ -48,6 +48,9 @@ class Host {
   // Thread-safe: files dropped on the window during this run.
   DroppedFiles& dropped_files() { return dropped_files_; }
   const DroppedFiles& dropped_files() const { return dropped_files_; }
+  // Thread-safe: files named in a save dialog during this run.
+  SaveTargets& save_targets() { return save_targets_; }
+  const SaveTargets& save_targets() const { return save_targets_; }
 
   // Main thread only.
   GtkWindow* window() const { return window_; }
@@ -69,6 +72,7 @@ class Host {
   std::map<std::string, std::set<std::uint64_t>> listeners_;
   std::atomic<int> exit_code_{0};
   DroppedFiles dropped_files_;
+  SaveTargets save_targets_;
 };
 
 }  // namespace kelu::shell

@@ -81,7 +81,7 @@ std::variant<Manifest, std::string> parse_manifest(std::string_view body,
 }
 
 void check_for_update(const UpdateSettings& settings, std::function<void(CheckOutcome)> done) {
-  auto fail = [&done](std::string text) {
+  auto fail = [&done](const std::string& text) {
     done(CheckOutcome{std::nullopt, "Update check failed: " + text});
   };
   if (settings.endpoint.empty()) return fail("this build has no update address");
@@ -94,8 +94,8 @@ void check_for_update(const UpdateSettings& settings, std::function<void(CheckOu
   req.redirect_allowed = transport_allowed;
   http::start_transfer(
       http::direct_client(), std::move(req),
-      [settings, done = std::move(done)](http::TransferResult r) {
-        auto fail = [&done](std::string text) {
+      [settings, done = std::move(done)](const http::TransferResult& r) {
+        auto fail = [&done](const std::string& text) {
           done(CheckOutcome{std::nullopt, "Update check failed: " + text});
         };
         using Kind = http::TransferResult::Kind;
@@ -180,7 +180,7 @@ void download_and_install(const UpdateSettings& settings, const Manifest& manife
   };
   http::start_transfer(
       http::direct_client(), std::move(req),
-      [job](http::TransferResult r) {
+      [job](const http::TransferResult& r) {
         using Kind = http::TransferResult::Kind;
         if (!job->early_error.empty()) return job->done(job->early_error);
         if (r.kind != Kind::response) {

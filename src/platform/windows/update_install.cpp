@@ -2,10 +2,11 @@
 // installer; it is written to the temporary folder, started in passive mode (progress shown, no
 // questions) and the program ends so that the installer can replace it.
 
-#include "platform/update_install.hpp"
+#include <windows.h>  // first: the headers below need its types
 
 #include <shellapi.h>
-#include <windows.h>
+
+#include "platform/update_install.hpp"
 
 #include <fstream>
 

@@ -60,21 +60,20 @@ bool external_scheme(const std::string& uri) {
 void finish_with_bytes(WebKitURISchemeRequest* request, std::string data, const char* content_type,
                        const char* cache_control) {
   auto* bytes = new std::string(std::move(data));
-  GInputStream* stream = g_memory_input_stream_new_from_data(
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_data(
       bytes->data(), static_cast<gssize>(bytes->size()), [](gpointer) {});
   g_object_set_data_full(G_OBJECT(stream), "kelu-bytes", bytes,
                          [](gpointer p) { delete static_cast<std::string*>(p); });
-  WebKitURISchemeResponse* response =
+  g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(bytes->size()));
   webkit_uri_scheme_response_set_content_type(response, content_type);
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type);
   soup_message_headers_append(headers, "Cache-Control", cache_control);
+  // The response takes the headers over.
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
 }
 
 // A large reply body held by the engine's command: read once, by the page that got its token.
@@ -93,9 +92,8 @@ void serve_reply_body(WebKitURISchemeRequest* request, const char* token) {
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_own_origin(uri) && std::strcmp(uri, "kelu://localhost") != 0) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+    g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
@@ -106,9 +104,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   }
   auto asset = the_shell->context.assets->serve(path != nullptr ? path : "/");
   if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path);
+    g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", path);
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   finish_with_bytes(request, std::move(asset->bytes), asset->content_type.c_str(), "no-cache");
@@ -121,12 +118,11 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
   Shell& shell = *the_shell;
   const bool trusted =
       shell.host->view() != nullptr && is_own_origin(webkit_web_view_get_uri(shell.host->view()));
-  gchar* text = jsc_value_to_json(value, 0);
+  g_autofree gchar* text = jsc_value_to_json(value, 0);
   // Page strings may hold unpaired surrogates (written as \u escapes); they arrive as U+FFFD
   // instead of making the whole message unreadable.
   nlohmann::json message = nlohmann::json::parse(
       core::replace_lone_surrogate_escapes(text != nullptr ? text : "null"), nullptr, false);
-  g_free(text);
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
     return TRUE;
@@ -156,9 +152,8 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
     std::string json = r.ok ? r.json_text() : std::string();
     Host::run_on_main([reply, js, r = std::move(r), json = std::move(json)] {
       if (r.ok) {
-        JSCValue* v = jsc_value_new_from_json(js, json.c_str());
+        g_autoptr(JSCValue) v = jsc_value_new_from_json(js, json.c_str());
         webkit_script_message_reply_return_value(reply, v);
-        g_object_unref(v);
       } else {
         webkit_script_message_reply_return_error_message(reply, r.error.c_str());
       }
@@ -233,18 +228,16 @@ void on_destroy(GtkWidget*, gpointer) {
 void set_icon(GtkWindow* window) {
   auto asset = the_shell->context.assets->serve("/logo.png");
   if (!asset || asset->path != "/logo.png") return;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
   if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(asset->bytes.data()),
                               asset->bytes.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader, nullptr)) {
     GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader);
-    GdkPixbuf* icon = gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR);
+    g_autoptr(GdkPixbuf) icon = gdk_pixbuf_scale_simple(full, 32, 32, GDK_INTERP_BILINEAR);
     gtk_window_set_icon(window, icon);
-    g_object_unref(icon);
   } else {
     gdk_pixbuf_loader_close(loader, nullptr);
   }
-  g_object_unref(loader);
 }
 
 WebKitWebContext* make_web_context() {
@@ -254,11 +247,10 @@ WebKitWebContext* make_web_context() {
   const std::string data_dir = (base / "webkit" / "data").string();
   const std::string cache_dir = (base / "webkit" / "cache").string();
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(manager);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  g_object_unref(manager);
   // One page from the executable, never navigated away from: the memory and back-forward
   // caches of a browser only hold memory here.
   webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -273,10 +265,9 @@ WebKitUserContentManager* make_content_manager() {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   auto add = [ucm](const std::string& source, WebKitUserContentInjectedFrames frames) {
     if (source.empty()) return;
-    WebKitUserScript* script = webkit_user_script_new(
+    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
         source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
   };
   // The bridge (with its token) only in the top frame; the plug-ins' shortcut and link scripts
   // in every frame, so a key pressed or a link clicked inside a frame is handled alike.
@@ -290,11 +281,10 @@ WebKitUserContentManager* make_content_manager() {
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, "kelu");
   webkit_application_info_set_version(info, 1, 0, 7);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view",
                    G_CALLBACK(+[](WebKitAutomationSession*, gpointer) -> WebKitWebView* {
                      return the_shell->host->view();
@@ -316,11 +306,10 @@ void create_main_window() {
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MAX_SIZE);
   set_icon(GTK_WINDOW(window));
 
-  WebKitUserContentManager* ucm = make_content_manager();
+  g_autoptr(WebKitUserContentManager) ucm = make_content_manager();
   GtkWidget* view = GTK_WIDGET(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager",
                    ucm, "is-controlled-by-automation", shell.automation, nullptr));
-  g_object_unref(ucm);
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -339,8 +328,9 @@ void create_main_window() {
 
   shell.host->attach(GTK_WINDOW(window), WEBKIT_WEB_VIEW(view));
   for (auto& p : shell.plugins) p->on_webview_created(*shell.host);
-  core::set_channel_sink(
-      [](std::uint64_t id, nlohmann::json message) { the_shell->host->deliver(id, message); });
+  core::set_channel_sink([](std::uint64_t id, const nlohmann::json& message) {
+    the_shell->host->deliver(id, message);
+  });
 
   const std::string url = std::string(origin_prefix) + w.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());

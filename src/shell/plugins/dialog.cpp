@@ -1,8 +1,13 @@
 // File open and save dialogs and message boxes, on the main thread with the native chooser;
 // the call is answered when the user closes the dialog. Files the user picks to open may be read
-// for the rest of the run, as dropped files may: the user handed them to the app.
+// for the rest of the run, as dropped files may, and the file named in a save dialog may be
+// written: the user handed them to the app.
 
 #include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
@@ -13,7 +18,10 @@ namespace {
 struct DialogRequest {
   core::Responder respond;
   bool multiple = false;
-  Host* grant_to = nullptr;  // set for opening files (not for saving or picking folders)
+  Host* grant_to = nullptr;  // set for opening files (not for picking folders)
+  bool save = false;
+  // The filters' extensions: a caller may add one to a chosen name that lacks it.
+  std::vector<std::string> extensions;
 };
 
 void add_filters(GtkFileChooser* chooser, const nlohmann::json& filters) {
@@ -30,28 +38,57 @@ void add_filters(GtkFileChooser* chooser, const nlohmann::json& filters) {
   }
 }
 
+std::vector<std::string> filter_extensions(const nlohmann::json& filters) {
+  std::vector<std::string> out;
+  if (!filters.is_array()) return out;
+  for (const auto& f : filters)
+    for (const auto& ext : f.value("extensions", nlohmann::json::array()))
+      if (ext.is_string() && ext.get<std::string>() != "*" && !ext.get<std::string>().empty() &&
+          ext.get<std::string>().find('/') == std::string::npos)
+        out.push_back(ext.get<std::string>());
+  return out;
+}
+
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct FileNamesFree {
+  void operator()(GSList* names) const { g_slist_free_full(names, g_free); }
+};
+
+// Owns the dialog (made in `open`) and the request from here on.
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  const std::unique_ptr<GtkNativeDialog, ObjectUnref> owned(dialog);
   std::unique_ptr<DialogRequest> request(static_cast<DialogRequest*>(data));
   nlohmann::json result = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     if (request->multiple) {
       result = nlohmann::json::array();
-      GSList* files = gtk_file_chooser_get_filenames(chooser);
-      for (GSList* f = files; f != nullptr; f = f->next) {
+      const std::unique_ptr<GSList, FileNamesFree> files(gtk_file_chooser_get_filenames(chooser));
+      for (GSList* f = files.get(); f != nullptr; f = f->next) {
         if (request->grant_to)
           request->grant_to->dropped_files().allow(static_cast<char*>(f->data));
         result.push_back(static_cast<char*>(f->data));
-        g_free(f->data);
       }
-      g_slist_free(files);
-    } else if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-      if (request->grant_to) request->grant_to->dropped_files().allow(name);
-      result = name;
-      g_free(name);
+    } else {
+      g_autofree gchar* name = gtk_file_chooser_get_filename(chooser);
+      if (name != nullptr && request->save) {
+        const std::string chosen = name;
+        request->grant_to->save_targets().allow(chosen);
+        for (const auto& e : request->extensions) {
+          const std::string suffix = "." + e;
+          if (chosen.size() < suffix.size() ||
+              chosen.compare(chosen.size() - suffix.size(), suffix.size(), suffix) != 0)
+            request->grant_to->save_targets().allow(chosen + suffix);
+        }
+        result = name;
+      } else if (name != nullptr) {
+        if (request->grant_to) request->grant_to->dropped_files().allow(name);
+        result = name;
+      }
     }
   }
-  g_object_unref(dialog);
   request->respond(core::Reply::success(std::move(result)));
 }
 
@@ -77,8 +114,10 @@ class DialogPlugin : public Plugin {
       GtkFileChooserNative* dialog =
           gtk_file_chooser_native_new(title.c_str(), host->window(), action, nullptr, nullptr);
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-      auto* request = new DialogRequest{respond, !save && options.value("multiple", false),
-                                        save || directory ? nullptr : host};
+      auto* request = new DialogRequest{
+          respond, !save && options.value("multiple", false), directory ? nullptr : host, save, {}};
+      if (save)
+        request->extensions = filter_extensions(options.value("filters", nlohmann::json::array()));
       gtk_file_chooser_set_select_multiple(chooser, request->multiple);
       if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
       add_filters(chooser, options.value("filters", nlohmann::json::array()));
@@ -87,13 +126,11 @@ class DialogPlugin : public Plugin {
         if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
           gtk_file_chooser_set_current_folder(chooser, path.c_str());
         } else if (save) {
-          gchar* dir = g_path_get_dirname(path.c_str());
-          gchar* base = g_path_get_basename(path.c_str());
+          g_autofree gchar* dir = g_path_get_dirname(path.c_str());
+          g_autofree gchar* base = g_path_get_basename(path.c_str());
           if (g_file_test(dir, G_FILE_TEST_IS_DIR))
             gtk_file_chooser_set_current_folder(chooser, dir);
           gtk_file_chooser_set_current_name(chooser, base);
-          g_free(dir);
-          g_free(base);
         }
       }
       g_signal_connect(dialog, "response", G_CALLBACK(on_response), request);

@@ -19,8 +19,10 @@ class FsPlugin : public Plugin {
     const std::string path = core::required_string(call.args, call.full_name, "path");
     std::string contents;
     if (!read) contents = core::required_string(call.args, call.full_name, "contents");
-    const bool dropped = read && call.host.dropped_files().allowed(path);
-    if (!dropped &&
+    // Files the user handed over (dropped, picked to open, named to save) need no scope.
+    const bool granted =
+        read ? call.host.dropped_files().allowed(path) : call.host.save_targets().allowed(path);
+    if (!granted &&
         !call.host.capabilities().path_allowed(call.full_name, path, call.host.scope_resolver())) {
       call.respond(core::Reply::failure("forbidden path: " + path));
       return true;

@@ -18,7 +18,9 @@
 
 #include "app/credential_commands.hpp"
 #include "core/store_paths.hpp"
+#ifndef KELU_WITHOUT_ENGINE
 #include "http/run.hpp"
+#endif
 #include "request_log/commands.hpp"
 #include "request_log/request_log.hpp"
 #include "response_display/store.hpp"
@@ -86,7 +88,9 @@ class Dispatcher : public ::testing::Test {
     core::response_display_store_path().reset_for_test();
   }
   static void reset_locks() {
+#ifndef KELU_WITHOUT_ENGINE
     http::cancel_registry().mutex.set_poisoned_for_test(false);
+#endif
     response_display::response_display_store_lock().set_poisoned_for_test(false);
     request_log::request_log_user_lock().set_poisoned_for_test(false);
   }
@@ -296,6 +300,7 @@ TEST_F(Dispatcher, CommandsWithoutArgumentsIgnoreABytesPayloadAndExtraMembers) {
   EXPECT_EQ(logs.reply->value, json::array());
 }
 
+#ifndef KELU_WITHOUT_ENGINE
 TEST_F(Dispatcher, AsynchronousCommandsDecodeInTheirTask) {
   // Accepted at once; the missing url is reported by the task.
   Later send = dispatch_async(
@@ -317,6 +322,17 @@ TEST_F(Dispatcher, AsynchronousCommandsDecodeInTheirTask) {
             "required key url");
   EXPECT_NE(download_thread, download.caller);
 }
+#else
+TEST_F(Dispatcher, WithoutTheEngineItsCommandsAnswerAnErrorFromATask) {
+  for (std::string_view name : {"send_http_request", "download_release"}) {
+    Later later = dispatch_async(name, json{{"url", "http://127.0.0.1/"}});
+    ASSERT_TRUE(later.handled) << name;
+    auto [reply, thread] = later.answer.get();
+    EXPECT_EQ(reply.error, "The HTTP engine is not part of this build") << name;
+    EXPECT_NE(thread, later.caller) << name;
+  }
+}
+#endif
 
 // ---- the bodies behind the names --------------------------------------------------------------
 
@@ -374,6 +390,7 @@ TEST_F(Dispatcher, RequestLogUserAndClear) {
   EXPECT_EQ(dispatch("get_request_logs", json::object()).reply->value, json::array());
 }
 
+#ifndef KELU_WITHOUT_ENGINE
 TEST_F(Dispatcher, CancelHttpRequest) {
   // Never sent: null, nothing registered.
   Outcome o = dispatch("cancel_http_request", json{{"requestId", "never-sent"}});
@@ -400,6 +417,7 @@ TEST_F(Dispatcher, CancelHttpRequest) {
     http::cancel_registry().flags.erase("r-running");
   }
 }
+#endif
 
 TEST_F(Dispatcher, DisplayStoreCommandsThroughTheirNames) {
   const json entry = {{"response", nullptr},

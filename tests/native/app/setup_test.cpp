@@ -90,6 +90,8 @@ TEST_F(StorePaths, TheFirstValueStays) {
   EXPECT_EQ(core::response_display_store_path().get(), first / "response_display.json");
 }
 
+// The Linux folders; tests/windows has the known folders of Windows.
+#ifndef _WIN32
 TEST_F(StorePaths, ThePlatformFolderIsTheDataHomeJoinedWithTheIdentifier) {
   struct Case {
     std::optional<std::string> xdg_data_home;
@@ -125,6 +127,7 @@ TEST_F(StorePaths, WithoutAnyDataFolderBothGoToTheTemporaryFolder) {
   EXPECT_EQ(core::response_display_store_path().get(), dir_ / "kelu-response_display.json");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
+#endif
 
 }  // namespace
 }  // namespace kelu::app

@@ -195,7 +195,14 @@ TEST_F(RequestLog, ALogPathThatIsAFolder) {
   std::filesystem::create_directories(path_);
   append_request_log(entry("x"));
   EXPECT_EQ(logs(100), json::array());
+#ifdef _WIN32
+  // The system's own wording ("Access is denied.", wine's "Access denied.") and its code.
+  const std::optional<std::string> error = clear_request_logs_cmd();
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->ends_with(". (os error 5)")) << *error;
+#else
   EXPECT_EQ(clear_request_logs_cmd(), "Is a directory (os error 21)");
+#endif
   EXPECT_TRUE(std::filesystem::is_directory(path_));  // never removed as a folder
 }
 

@@ -30,7 +30,7 @@ const std::chrono::system_clock::time_point day_one{std::chrono::seconds(1797249
 class DisplayStoreCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("TZ", "UTC0", 1);
+    test_support::set_env("TZ", "UTC0");
     ::tzset();
     now_ = day_one;
     set_store_clock_for_test([this] { return now_; });
@@ -43,7 +43,7 @@ class DisplayStoreCommands : public ::testing::Test {
     set_store_clock_for_test(nullptr);
     core::response_display_store_path().reset_for_test();
     response_display_store_lock().set_poisoned_for_test(false);
-    ::unsetenv("TZ");
+    test_support::unset_env("TZ");
     ::tzset();
   }
 
@@ -412,10 +412,10 @@ TEST(DisplayStoreDay, LocalDateFollowsTheZoneOfTheMoment) {
   };
   for (const Case& c : {Case{"UTC0", "2026-12-14"}, Case{"JST-9", "2026-12-15"},
                         Case{"EST5", "2026-12-14"}, Case{"XYZ+23:40", "2026-12-13"}}) {
-    ::setenv("TZ", c.tz, 1);
+    test_support::set_env("TZ", c.tz);
     EXPECT_EQ(local_date(late), c.date) << c.tz;
   }
-  ::unsetenv("TZ");
+  test_support::unset_env("TZ");
   ::tzset();
   EXPECT_EQ(today_local_date().size(), 10u);
 }

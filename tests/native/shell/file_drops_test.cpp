@@ -43,5 +43,18 @@ TEST(FileDrops, GrantsExactlyTheDroppedFiles) {
   EXPECT_FALSE(dropped.allowed(dir / "missing.json"));
 }
 
+TEST(FileDrops, GrantsExactlyTheNamedSaveTargets) {
+  test_support::ScratchDir dir;
+  std::filesystem::create_directory(dir / "out");
+  SaveTargets targets;
+  targets.allow(dir / "out/../out/docs.html");  // need not exist yet
+  targets.allow("relative.json");               // ignored: no folder to resolve
+  EXPECT_TRUE(targets.allowed(dir / "out/docs.html"));
+  EXPECT_FALSE(targets.allowed(dir / "out/other.html"));
+  EXPECT_FALSE(targets.allowed(dir / "docs.html"));
+  EXPECT_FALSE(targets.allowed(dir / "out"));
+  EXPECT_FALSE(targets.allowed("relative.json"));
+}
+
 }  // namespace
 }  // namespace kelu::shell

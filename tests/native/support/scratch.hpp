@@ -2,8 +2,6 @@
 // Small fixtures shared by the host's tests: a fresh folder per test and environment variables
 // that are put back afterwards.
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,13 +10,15 @@
 #include <string>
 #include <system_error>
 
+#include "support/portable.hpp"
+
 namespace kelu::test_support {
 
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelu-host-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = std::filesystem::canonical(pattern);
+    path_ = make_temp_dir("kelu-host-");
+    if (!path_.empty()) path_ = std::filesystem::canonical(path_);
   }
   ~ScratchDir() {
     std::error_code ignored;
@@ -39,16 +39,16 @@ class EnvVar {
   EnvVar(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;
     if (value) {
-      ::setenv(name_.c_str(), value->c_str(), 1);
+      set_env(name_, *value);
     } else {
-      ::unsetenv(name_.c_str());
+      unset_env(name_);
     }
   }
   ~EnvVar() {
     if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
+      set_env(name_, *old_);
     } else {
-      ::unsetenv(name_.c_str());
+      unset_env(name_);
     }
   }
   EnvVar(const EnvVar&) = delete;

@@ -9,17 +9,13 @@
 #include <string>
 #include <system_error>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/portable.hpp"
 
 namespace kelu::test_support {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelu-stores-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  TempDir() : path_(make_temp_dir("kelu-stores-")) {}
   ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -42,16 +38,19 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Sets the modification time far in the past, so that a later rewrite shows up without any
-// waiting or timing.
+// A fixed modification time far in the past (2001-09-09, after 1970 so that every file system
+// and runtime can hold it), so that a later rewrite shows up without any waiting or timing.
+inline std::filesystem::file_time_type aged_time() {
+  return std::chrono::file_clock::from_sys(
+      std::chrono::sys_seconds(std::chrono::seconds(1000000000)));
+}
+
 inline void age_file(const std::filesystem::path& path) {
-  std::filesystem::last_write_time(path,
-                                   std::filesystem::file_time_type(std::chrono::hours(24 * 365)));
+  std::filesystem::last_write_time(path, aged_time());
 }
 
 inline bool is_aged(const std::filesystem::path& path) {
-  return std::filesystem::last_write_time(path) ==
-         std::filesystem::file_time_type(std::chrono::hours(24 * 365));
+  return std::filesystem::last_write_time(path) == aged_time();
 }
 
 }  // namespace kelu::test_support

@@ -1,13 +1,14 @@
-#include "core/file_io.hpp"
+#include "platform/files.hpp"
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kelu::core {
+namespace kelu::platform {
 
 namespace {
 
@@ -41,6 +42,19 @@ bool write_all(int fd, std::string_view text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// The file system's text for an error number: the system message, " (os error N)".
+std::string os_error_text(int error_number) {
+  char buf[256];
+  // The GNU strerror_r returns the message (maybe not in buf).
+  const char* message = ::strerror_r(error_number, buf, sizeof buf);
+  std::string text = message != nullptr ? message : "";
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
+                           text.back() == '\t')) {
+    text.pop_back();
+  }
+  return text + " (os error " + std::to_string(error_number) + ")";
 }
 
 }  // namespace
@@ -79,16 +93,25 @@ bool append_to_file(const std::filesystem::path& path, std::string_view text) {
   return fd.close() && written;
 }
 
-std::string os_error_text(int error_number) {
-  char buf[256];
-  // The GNU strerror_r returns the message (maybe not in buf).
-  const char* message = ::strerror_r(error_number, buf, sizeof buf);
-  std::string text = message != nullptr ? message : "";
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
-                           text.back() == '\t')) {
-    text.pop_back();
-  }
-  return text + " (os error " + std::to_string(error_number) + ")";
+std::optional<std::uint64_t> file_size(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
-}  // namespace kelu::core
+bool create_parent_folders(const std::filesystem::path& file) {
+  if (!file.has_parent_path()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  return std::filesystem::is_directory(file.parent_path(), ec);
+}
+
+std::optional<std::string> remove_file(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // no file: nothing to remove
+  // unlink, never a folder removal: a folder at the path is an error, not something to delete.
+  if (::unlink(path.c_str()) != 0) return os_error_text(errno);
+  return std::nullopt;
+}
+
+}  // namespace kelu::platform
