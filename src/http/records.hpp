@@ -50,7 +50,7 @@ struct HttpResponsePayload {
 };
 
 // Bodies above this size go through the asset scheme when the caller asks for it.
-inline constexpr std::size_t stream_body_threshold = 1024 * 1024;
+inline constexpr std::size_t stream_body_threshold = std::size_t{1024} * 1024;
 
 inline constexpr const char* send_command = "send_http_request";
 

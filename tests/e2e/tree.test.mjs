@@ -3,13 +3,13 @@
 // copy and paste of a folder, deleting a folder with an open tab, search, and the project export
 // through the real GTK save dialog. Screenshots of the tree, its menu and a drag in both themes.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from './lib/app.mjs';
+import { answerFileDialog, startWindowManager } from './lib/desktop.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 import { loadTree, mutate, present, signIn } from './lib/workbench.mjs';
 
@@ -469,32 +469,13 @@ describe('sidebar tree', () => {
   });
 
   it('exports a project through the save dialog', async () => {
-    const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+    const wm = startWindowManager();
     try {
       await sleep(500);
       await menuCommand(app, 'project', 'Tree Project', 'Export project');
-      let windowId = '';
-      for (let i = 0; i < 100 && !windowId; i++) {
-        try {
-          windowId = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Save$'], {
-            timeout: 2000,
-          })
-            .toString()
-            .trim()
-            .split('\n')[0];
-        } catch {
-          await sleep(100);
-        }
-      }
-      assert.ok(windowId, 'the save dialog opened');
-      const file = join(app.home, 'tree-project-export.json');
-      const x = (...args) => execFileSync('xdotool', args);
-      await sleep(500);
-      x('windowactivate', '--sync', windowId);
-      x('key', '--clearmodifiers', 'ctrl+a');
-      x('type', '--delay', '5', file);
-      await sleep(200);
-      x('key', 'Return');
+      // Outside the home folder: the file the user named may still be written.
+      const file = join(mkdtempSync(join(tmpdir(), 'kelu-export-')), 'tree-project-export.json');
+      await answerFileDialog('Save', file);
       await app.waitFor(() => existsSync(file), { timeout: 15000, message: 'the file on disk' });
       await toastShown(app, 'Project exported');
       await app.waitFor(() => app.exec(`return document.body.innerText.includes('was saved successfully.')`), {
@@ -506,7 +487,7 @@ describe('sidebar tree', () => {
         `[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Done').click()`,
       );
     } finally {
-      wm.kill('SIGTERM');
+      await wm.stop();
     }
   });
 });

@@ -49,8 +49,11 @@ export async function answerFileDialog(title, path) {
   execFileSync('xdotool', ['windowfocus', '--sync', win]);
   execFileSync('xdotool', ['key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a']);
   await sleep(200);
-  execFileSync('xdotool', ['type', '--delay', '5', path]);
-  await sleep(200);
+  // Pasted in one piece: typed key by key, the field's own completion of the folder names can
+  // land between the keys and change the path.
+  execFileSync('xclip', ['-selection', 'clipboard'], { input: path, stdio: ['pipe', 'ignore', 'ignore'] });
+  execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+v']);
+  await sleep(300);
   execFileSync('xdotool', ['key', 'Return']);
 }
 
