@@ -159,7 +159,14 @@ describe('environments', () => {
 
     await hover(urlRef('base'));
     await app.waitFor(() => present(app, '.pm-env-dropdown--open .pm-env-pop'), { message: 'the popover' });
-    const pop = await app.text('.pm-env-pop');
+    // The popover fades in: read its text once it is shown.
+    const pop = await app.waitFor(
+      async () => {
+        const t = await app.text('.pm-env-pop');
+        return /\{\{base\}\}\s*\(not defined\)/.test(t) ? t : null;
+      },
+      { message: 'the popover text' },
+    );
     assert.match(pop, /\{\{base\}\}\s*\(not defined\)/);
     assert.equal(await app.exec(`return document.querySelector('.pm-env-pop__save').textContent`), 'Add');
     await settled();

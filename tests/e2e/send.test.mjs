@@ -312,7 +312,7 @@ describe('send and response', () => {
     await selectTab(app, 'Echo v2!');
     await app.waitFor(() => bodyText(app), { timeout: 15000, message: 'the body' });
     await app.screenshot(join(shots, 'response-json-light.png'));
-    await selectTab(app, 'Preview');
+    await openRequest(app, ids.preview);
     await app.waitFor(() => metaText(app), { message: 'the page' });
     await selectView(app, 'Preview');
     await new Promise((r) => setTimeout(r, 500));

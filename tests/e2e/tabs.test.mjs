@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp, restartApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { openTreeRows, present, signIn } from './lib/workbench.mjs';
+import { api, openTreeRows, present, requestPayload, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -82,30 +82,6 @@ async function pressDialogButton(app, label) {
     { message: `the dialog button ${label}` },
   );
 }
-
-async function api(cloud, token, method, path, body) {
-  const res = await fetch(cloud.baseUrl + path, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, Accept: 'application/json', 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = await res.json();
-  assert.ok(res.ok, `${method} ${path}: ${res.status} ${JSON.stringify(json)}`);
-  return json.data;
-}
-
-const requestPayload = (name, method, url) => ({
-  name,
-  method,
-  url,
-  params: '[]',
-  headers: '[]',
-  body_type: 'none',
-  body: '',
-  auth_type: '',
-  auth: '',
-  auth_send: '',
-});
 
 async function setTheme(app, label) {
   await app.click('button[aria-label^="Theme:"]');

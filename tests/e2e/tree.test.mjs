@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { launchApp } from './lib/app.mjs';
 import { answerFileDialog, startWindowManager } from './lib/desktop.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { loadTree, mutate, present, signIn } from './lib/workbench.mjs';
+import { loadTree, mutate, present, setTheme as setThemeClass, signIn, themes } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -294,15 +294,19 @@ describe('sidebar tree', () => {
     await ref(b);
     await ref(c);
     const before = (await cloud.recent()).length;
-    // Three drags 30 ms apart, well inside the wait between them: pointer events sent in the
-    // page to the same handlers (the real pointer path is driven above).
+    // Three drags, each as soon as the rows show the previous one, well inside the wait between
+    // them: pointer events sent in the page to the same handlers (the real pointer path is
+    // driven above).
     const done = await app.execAsync(
       `const [moves, finish] = [arguments[0], arguments[arguments.length - 1]];
        const row = (id) => document.querySelector('.pm-tree-row--request[data-request-id="' + id + '"]');
-       const frame = () => new Promise((r) => setTimeout(r, 30));
+       const shown = () => [...document.querySelectorAll('.pm-tree-row--request')].map((r) => r.dataset.requestId).filter((id) => moves[0][2].includes(id)).join();
+       const settled = async (order) => {
+         for (let t = 0; t < 50 && shown() !== order.join(); t++) await new Promise((r) => setTimeout(r, 5));
+       };
        const at = (el) => { const b = el.getBoundingClientRect(); return { clientX: b.left + b.width / 2, clientY: b.top + b.height / 2 }; };
        (async () => {
-         for (const [from, onto] of moves) {
+         for (const [from, onto, after] of moves) {
            const handle = row(from).querySelector('.pm-tree-drag-handle');
            const start = at(handle);
            handle.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0, ...start }));
@@ -310,14 +314,14 @@ describe('sidebar tree', () => {
            const end = at(row(onto));
            window.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, ...end }));
            window.dispatchEvent(new PointerEvent('pointerup', { bubbles: true, ...end }));
-           await frame();
+           await settled(after);
          }
          finish(true);
        })();`,
       [
-        [String(a), String(c)], // a b c -> b c a
-        [String(c), String(b)], // b c a -> c b a
-        [String(a), String(b)], // c b a -> c a b
+        [String(a), String(c), [b, c, a].map(String)],
+        [String(c), String(b), [c, b, a].map(String)],
+        [String(a), String(b), [c, a, b].map(String)],
       ],
     );
     assert.equal(done, true);
@@ -481,6 +485,11 @@ describe('sidebar tree', () => {
       await app.waitFor(() => app.exec(`return document.body.innerText.includes('was saved successfully.')`), {
         message: 'the export dialog',
       });
+      for (const { dark, name } of themes) {
+        await setThemeClass(app, dark);
+        await sleep(300);
+        await app.screenshot(join(shots, `tree-export-done-${name}.png`));
+      }
       const doc = JSON.parse(readFileSync(file, 'utf8'));
       assert.ok(JSON.stringify(doc).includes('Alpha'), 'the document holds the project');
       await app.exec(

@@ -148,3 +148,29 @@ export async function shootBothThemes(app, name, settle = 250) {
   }
   await setTheme(app, wasDark);
 }
+
+/** A REST call to localcloud as the member with `token`; the answer's `data`. */
+export async function api(cloud, token, method, path, body) {
+  const res = await fetch(cloud.baseUrl + path, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, Accept: 'application/json', 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await res.json();
+  assert.ok(res.ok, `${method} ${path}: ${res.status} ${JSON.stringify(json)}`);
+  return json.data;
+}
+
+/** A saved request's fields as the cloud takes them. */
+export const requestPayload = (name, method, url) => ({
+  name,
+  method,
+  url,
+  params: '[]',
+  headers: '[]',
+  body_type: 'none',
+  body: '',
+  auth_type: '',
+  auth: '',
+  auth_send: '',
+});

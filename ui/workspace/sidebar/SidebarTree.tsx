@@ -188,6 +188,17 @@ function TreeDragHandle({
   );
 }
 
+/** A row's name, or its inline rename field while renaming. */
+function RowName(props: { name: string; renaming: boolean; onCommit: (name: string) => void; onDone: () => void }) {
+  if (props.renaming)
+    return <InlineRenameField value={props.name} autoFocus onCommit={props.onCommit} onDone={props.onDone} />;
+  return (
+    <span className="pm-tree-row__name" title={props.name}>
+      {props.name}
+    </span>
+  );
+}
+
 function InlineRenameField({
   value,
   autoFocus,
@@ -326,18 +337,12 @@ const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowCont
         >
           <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
           <Layers size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
-          {renaming ? (
-            <InlineRenameField
-              value={project.name}
-              autoFocus
-              onCommit={(name) => props.onRenameProject(project.id, name)}
-              onDone={stopRename}
-            />
-          ) : (
-            <span className="pm-tree-row__name" title={project.name}>
-              {project.name}
-            </span>
-          )}
+          <RowName
+            name={project.name}
+            renaming={renaming}
+            onCommit={(name) => props.onRenameProject(project.id, name)}
+            onDone={stopRename}
+          />
           <span className="pm-tree-row__toolbar">
             <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
           </span>
@@ -379,18 +384,12 @@ const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowCont
           />
           <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
           <Icon size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
-          {renaming ? (
-            <InlineRenameField
-              value={folder.name}
-              autoFocus
-              onCommit={(name) => props.onRenameFolder(folder.id, name)}
-              onDone={stopRename}
-            />
-          ) : (
-            <span className="pm-tree-row__name" title={folder.name}>
-              {folder.name}
-            </span>
-          )}
+          <RowName
+            name={folder.name}
+            renaming={renaming}
+            onCommit={(name) => props.onRenameFolder(folder.id, name)}
+            onDone={stopRename}
+          />
           <span className="pm-tree-row__toolbar">
             <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
           </span>
@@ -438,18 +437,12 @@ const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowCont
             <span className="pm-tree-chevron-space" aria-hidden />
           )}
           <MethodLabel method={request.method} />
-          {renaming ? (
-            <InlineRenameField
-              value={name}
-              autoFocus
-              onCommit={(n) => props.onRenameRequest(folderId, request.id, n)}
-              onDone={stopRename}
-            />
-          ) : (
-            <span className="pm-tree-row__name" title={name}>
-              {name}
-            </span>
-          )}
+          <RowName
+            name={name}
+            renaming={renaming}
+            onCommit={(n) => props.onRenameRequest(folderId, request.id, n)}
+            onDone={stopRename}
+          />
           {saving && <Loader2 size={12} className="pm-tree-saving" aria-label="Saving order" role="img" />}
           <span className="pm-tree-row__toolbar">
             <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
