@@ -293,6 +293,18 @@ describe('sidebar tree', () => {
     await ref(a);
     await ref(b);
     await ref(c);
+    // A "request.created" arriving during the drags would rightly drop the unsent order, so the
+    // drags wait until the creations' broadcasts are in: one more event on the same channel,
+    // delivered after them, shows on the row.
+    await cloud.emit(wid, 'request.updated', { request: { id: c, folder_id: nested.id, name: 'R3 live' } });
+    await app.waitFor(
+      () =>
+        app.exec(
+          `return document.querySelector('.pm-tree-row--request[data-request-id="' + arguments[0] + '"]')?.textContent.includes('R3 live')`,
+          String(c),
+        ),
+      { message: 'the broadcasts applied' },
+    );
     const before = (await cloud.recent()).length;
     // Three drags, each as soon as the rows show the previous one, well inside the wait between
     // them: pointer events sent in the page to the same handlers (the real pointer path is
