@@ -464,8 +464,24 @@ describe('sidebar tree', () => {
   });
 
   it('looks right in both themes', async () => {
+    // A row under the pointer shows its toolbar.
+    const hovered = async (name) => {
+      await pointer(app, [moveTo(await waitRow(app, 'request', 'Ping the local cloud'))]);
+      await app.waitFor(
+        () =>
+          app.exec(
+            `const r = [...document.querySelectorAll('.pm-tree-row--request')].find((x) => x.matches(':hover'));
+             return !!r && getComputedStyle(r.querySelector('.pm-tree-row__toolbar')).visibility === 'visible';`,
+          ),
+        { message: 'the hover toolbar' },
+      );
+      await app.screenshot(join(shots, `tree-hover-${name}.png`));
+      await pointer(app, [moveTo(await app.find('input[placeholder="Search collection..."]'))]);
+      await app.cmd('DELETE', '/actions');
+    };
     await setTheme(app, 'Light');
     await app.screenshot(join(shots, 'tree-light.png'));
+    await hovered('light');
     await openContextMenu(app, 'folder', 'Alpha');
     await app.screenshot(join(shots, 'tree-menu-light.png'));
     await app.keys('\uE00C');
@@ -482,6 +498,7 @@ describe('sidebar tree', () => {
     await app.cmd('DELETE', '/actions');
     await setTheme(app, 'Dark');
     await app.screenshot(join(shots, 'tree-dark.png'));
+    await hovered('dark');
   });
 
   it('exports a project through the save dialog', async () => {

@@ -289,11 +289,72 @@ function sameDrag(a: TreeDragItem | null, row: FlatRow): boolean {
   return row.type === 'example' && Number(row.example.id) === Number(a.exampleId);
 }
 
+const rowStyle = (row: FlatRow) => ({
+  paddingLeft: treeBaseIndent + row.depth * treeIndentStep,
+  height: rowHeight(row),
+});
+
+type ItemRow = Exclude<FlatRow, { type: 'placeholder' }>;
+
+/**
+ * What every kind of row shares: its context menu, the row element with its indent, guides,
+ * drag handle and hover toolbar, and the click that picks it. Each kind fills in the middle.
+ */
+function TreeRowShell({
+  row,
+  ctx,
+  target,
+  attrs,
+  drop,
+  drag,
+  onActivate,
+  onRename,
+  children,
+}: {
+  row: ItemRow;
+  ctx: RowContext;
+  target: TreeActionTarget;
+  /** The row's own aria and data attributes. */
+  attrs: Record<string, string | number | boolean | undefined>;
+  drop?: TreeDropTarget;
+  drag?: { item: TreeDragItem; title: string };
+  onActivate: () => void;
+  onRename?: (e: ReactMouseEvent) => void;
+  children: ReactNode;
+}) {
+  const { props, dnd, searching } = ctx;
+  const { canPaste, onTreeAction } = props;
+  const dragging = sameDrag(dnd.dragging, row) ? { 'data-dragging': true } : {};
+  return (
+    <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
+      <div
+        className={`pm-tree-row pm-tree-row--${row.type}`}
+        style={rowStyle(row)}
+        role="treeitem"
+        aria-level={row.depth + 1}
+        {...attrs}
+        {...dragging}
+        {...(drop ? dnd.bindDropTarget(drop) : {})}
+        onClick={(e) => {
+          if (isRowControlTarget(e.target)) return;
+          onActivate();
+        }}
+        onDoubleClick={onRename}
+      >
+        {'guides' in row && <TreeIndentGuides levels={row.guides} />}
+        {drag && <TreeDragHandle bind={dnd.bindDragSource(drag.item)} title={drag.title} hidden={searching} />}
+        {children}
+        <span className="pm-tree-row__toolbar">
+          <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
+        </span>
+      </div>
+    </TreeContextMenu>
+  );
+}
+
 const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowContext }) {
-  const { props, dnd, searching, renamingKey, setRenamingKey } = ctx;
-  const { selection, canPaste, onTreeAction } = props;
-  const indent = treeBaseIndent + row.depth * treeIndentStep;
-  const style = { paddingLeft: indent, height: rowHeight(row) };
+  const { props, renamingKey, setRenamingKey } = ctx;
+  const { selection } = props;
   const renameKey = renameKeyOf(row);
   const renaming = renameKey !== null && renamingKey === renameKey;
   const stopRename = () => setRenamingKey(null);
@@ -301,11 +362,10 @@ const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowCont
     if (isRowControlTarget(e.target)) return;
     if (renameKey) setRenamingKey(renameKey);
   };
-  const dragging = sameDrag(dnd.dragging, row) ? { 'data-dragging': true } : {};
 
   if (row.type === 'placeholder') {
     return (
-      <div className="pm-tree-row pm-tree-row--placeholder" style={style} role="none">
+      <div className="pm-tree-row pm-tree-row--placeholder" style={rowStyle(row)} role="none">
         <TreeIndentGuides levels={row.guides} />
         <span className="pm-tree-row__name">{row.text}</span>
       </div>
@@ -314,194 +374,153 @@ const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowCont
 
   if (row.type === 'project') {
     const { project } = row;
-    const target: TreeActionTarget = { type: 'project', projectId: project.id };
     const selected = selection?.kind === 'project' && Number(selection.projectId) === Number(project.id);
     return (
-      <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
-        <div
-          className="pm-tree-row pm-tree-row--project"
-          style={style}
-          role="treeitem"
-          aria-level={1}
-          aria-expanded={row.open}
-          aria-selected={selected}
-          data-project-id={String(project.id)}
-          data-folder-active={selected || undefined}
-          {...dnd.bindDropTarget({ kind: 'project', projectId: project.id })}
-          onClick={(e) => {
-            if (isRowControlTarget(e.target)) return;
-            if (!row.open) props.onToggle(row.key);
-            props.onSelectProject(project.id);
-          }}
-          onDoubleClick={startRename}
-        >
-          <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
-          <Layers size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
-          <RowName
-            name={project.name}
-            renaming={renaming}
-            onCommit={(name) => props.onRenameProject(project.id, name)}
-            onDone={stopRename}
-          />
-          <span className="pm-tree-row__toolbar">
-            <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
-          </span>
-        </div>
-      </TreeContextMenu>
+      <TreeRowShell
+        row={row}
+        ctx={ctx}
+        target={{ type: 'project', projectId: project.id }}
+        attrs={{
+          'aria-expanded': row.open,
+          'aria-selected': selected,
+          'data-project-id': String(project.id),
+          'data-folder-active': selected || undefined,
+        }}
+        drop={{ kind: 'project', projectId: project.id }}
+        onActivate={() => {
+          if (!row.open) props.onToggle(row.key);
+          props.onSelectProject(project.id);
+        }}
+        onRename={startRename}
+      >
+        <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        <Layers size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
+        <RowName
+          name={project.name}
+          renaming={renaming}
+          onCommit={(name) => props.onRenameProject(project.id, name)}
+          onDone={stopRename}
+        />
+      </TreeRowShell>
     );
   }
 
   if (row.type === 'folder') {
     const { folder } = row;
-    const target: TreeActionTarget = { type: 'folder', folderId: folder.id };
     const selected = selection?.kind === 'folder' && Number(selection.folderId) === Number(folder.id);
     const Icon = row.open ? FolderOpen : FolderIcon;
     return (
-      <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
-        <div
-          className="pm-tree-row pm-tree-row--folder"
-          style={style}
-          role="treeitem"
-          aria-level={row.depth + 1}
-          aria-expanded={row.open}
-          aria-selected={selected}
-          data-folder-id={String(folder.id)}
-          data-folder-active={selected || undefined}
-          {...dragging}
-          {...dnd.bindDropTarget({ kind: 'folder', folderId: folder.id })}
-          onClick={(e) => {
-            if (isRowControlTarget(e.target)) return;
-            if (!row.open) props.onToggle(row.key);
-            props.onSelectFolder(folder.id);
-          }}
-          onDoubleClick={startRename}
-        >
-          <TreeIndentGuides levels={row.guides} />
-          <TreeDragHandle
-            bind={dnd.bindDragSource({ kind: 'folder', folderId: folder.id })}
-            title="Drag to move"
-            hidden={searching}
-          />
-          <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
-          <Icon size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
-          <RowName
-            name={folder.name}
-            renaming={renaming}
-            onCommit={(name) => props.onRenameFolder(folder.id, name)}
-            onDone={stopRename}
-          />
-          <span className="pm-tree-row__toolbar">
-            <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
-          </span>
-        </div>
-      </TreeContextMenu>
+      <TreeRowShell
+        row={row}
+        ctx={ctx}
+        target={{ type: 'folder', folderId: folder.id }}
+        attrs={{
+          'aria-expanded': row.open,
+          'aria-selected': selected,
+          'data-folder-id': String(folder.id),
+          'data-folder-active': selected || undefined,
+        }}
+        drop={{ kind: 'folder', folderId: folder.id }}
+        drag={{ item: { kind: 'folder', folderId: folder.id }, title: 'Drag to move' }}
+        onActivate={() => {
+          if (!row.open) props.onToggle(row.key);
+          props.onSelectFolder(folder.id);
+        }}
+        onRename={startRename}
+      >
+        <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        <Icon size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
+        <RowName
+          name={folder.name}
+          renaming={renaming}
+          onCommit={(name) => props.onRenameFolder(folder.id, name)}
+          onDone={stopRename}
+        />
+      </TreeRowShell>
     );
   }
 
   if (row.type === 'request') {
     const { request, folderId } = row;
-    const target: TreeActionTarget = { type: 'request', requestId: request.id, folderId };
     const active = selection?.kind === 'request' && Number(selection.requestId) === Number(request.id);
     const saving = props.isSavingFolderOrder(folderId);
-    const name = request.name ?? '';
     const hasExamples = (request.examples ?? []).length > 0;
     return (
-      <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
-        <div
-          className="pm-tree-row pm-tree-row--request"
-          style={style}
-          role="treeitem"
-          aria-level={row.depth + 1}
-          aria-selected={active}
-          aria-expanded={hasExamples ? row.open : undefined}
-          data-request-id={String(request.id)}
-          data-active={active || undefined}
-          data-reorder-saving={saving || undefined}
-          {...dragging}
-          {...dnd.bindDropTarget({ kind: 'request', requestId: request.id, folderId })}
-          onClick={(e) => {
-            if (isRowControlTarget(e.target)) return;
-            props.onSelectRequest({ requestId: request.id, folderId });
-          }}
-          onDoubleClick={startRename}
-        >
-          <TreeIndentGuides levels={row.guides} />
-          <TreeDragHandle
-            bind={dnd.bindDragSource({ kind: 'request', requestId: request.id, folderId })}
-            title={row.siblings >= 2 ? 'Drag to reorder' : 'Drag to move'}
-            hidden={searching}
-          />
-          {hasExamples ? (
-            <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
-          ) : (
-            <span className="pm-tree-chevron-space" aria-hidden />
-          )}
-          <MethodLabel method={request.method} />
-          <RowName
-            name={name}
-            renaming={renaming}
-            onCommit={(n) => props.onRenameRequest(folderId, request.id, n)}
-            onDone={stopRename}
-          />
-          {saving && <Loader2 size={12} className="pm-tree-saving" aria-label="Saving order" role="img" />}
-          <span className="pm-tree-row__toolbar">
-            <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
-          </span>
-        </div>
-      </TreeContextMenu>
+      <TreeRowShell
+        row={row}
+        ctx={ctx}
+        target={{ type: 'request', requestId: request.id, folderId }}
+        attrs={{
+          'aria-selected': active,
+          'aria-expanded': hasExamples ? row.open : undefined,
+          'data-request-id': String(request.id),
+          'data-active': active || undefined,
+          'data-reorder-saving': saving || undefined,
+        }}
+        drop={{ kind: 'request', requestId: request.id, folderId }}
+        drag={{
+          item: { kind: 'request', requestId: request.id, folderId },
+          title: row.siblings >= 2 ? 'Drag to reorder' : 'Drag to move',
+        }}
+        onActivate={() => props.onSelectRequest({ requestId: request.id, folderId })}
+        onRename={startRename}
+      >
+        {hasExamples ? (
+          <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        ) : (
+          <span className="pm-tree-chevron-space" aria-hidden />
+        )}
+        <MethodLabel method={request.method} />
+        <RowName
+          name={request.name ?? ''}
+          renaming={renaming}
+          onCommit={(n) => props.onRenameRequest(folderId, request.id, n)}
+          onDone={stopRename}
+        />
+        {saving && <Loader2 size={12} className="pm-tree-saving" aria-label="Saving order" role="img" />}
+      </TreeRowShell>
     );
   }
 
   const { example, request, folderId } = row;
-  const target: TreeActionTarget = { type: 'example', exampleId: example.id, requestId: request.id, folderId };
   const active = selection?.kind === 'example' && Number(selection.exampleId) === Number(example.id);
   const method = (example.method ?? '').trim() !== '' ? example.method : request.method;
   const statusNumber = Number(example.status);
   const status = Number.isFinite(statusNumber) && statusNumber > 0 ? statusNumber : exampleStatusCode(example);
   const name = example.name ?? '';
   return (
-    <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
-      <div
-        className="pm-tree-row pm-tree-row--example"
-        style={style}
-        role="treeitem"
-        aria-level={row.depth + 1}
-        aria-selected={active}
-        title={`${(method || 'GET').toUpperCase()} · ${name}`}
-        data-example-id={String(example.id)}
-        data-active={active || undefined}
-        {...dragging}
-        onClick={(e) => {
-          if (isRowControlTarget(e.target)) return;
-          props.onOpenExample({ exampleId: example.id, requestId: request.id, folderId });
-        }}
-      >
-        <TreeIndentGuides levels={row.guides} />
-        <TreeDragHandle
-          bind={dnd.bindDragSource({ kind: 'example', exampleId: example.id, requestId: request.id, folderId })}
-          title="Drag to move"
-          hidden={searching}
+    <TreeRowShell
+      row={row}
+      ctx={ctx}
+      target={{ type: 'example', exampleId: example.id, requestId: request.id, folderId }}
+      attrs={{
+        'aria-selected': active,
+        title: `${(method || 'GET').toUpperCase()} · ${name}`,
+        'data-example-id': String(example.id),
+        'data-active': active || undefined,
+      }}
+      drag={{
+        item: { kind: 'example', exampleId: example.id, requestId: request.id, folderId },
+        title: 'Drag to move',
+      }}
+      onActivate={() => props.onOpenExample({ exampleId: example.id, requestId: request.id, folderId })}
+    >
+      <span className="pm-tree-ex-badge" title="Example">
+        EX
+      </span>
+      <MethodLabel method={method} />
+      {renaming ? (
+        <InlineRenameField
+          value={name}
+          autoFocus={false}
+          onCommit={(n) => props.onRenameExample(request.id, example.id, n)}
+          onDone={stopRename}
         />
-        <span className="pm-tree-ex-badge" title="Example">
-          EX
-        </span>
-        <MethodLabel method={method} />
-        {renaming ? (
-          <InlineRenameField
-            value={name}
-            autoFocus={false}
-            onCommit={(n) => props.onRenameExample(request.id, example.id, n)}
-            onDone={stopRename}
-          />
-        ) : (
-          <span className="pm-tree-row__name">{name}</span>
-        )}
-        {status !== undefined && status > 0 && !renaming && <HttpStatusChip status={status} variant="tree" compact />}
-        <span className="pm-tree-row__toolbar">
-          <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
-        </span>
-      </div>
-    </TreeContextMenu>
+      ) : (
+        <span className="pm-tree-row__name">{name}</span>
+      )}
+      {status !== undefined && status > 0 && !renaming && <HttpStatusChip status={status} variant="tree" compact />}
+    </TreeRowShell>
   );
 });
 
