@@ -129,7 +129,13 @@ export function InvitationsInbox({ triggerClassName }: { triggerClassName?: stri
         <div className="kelu-inbox-backdrop" aria-hidden />
       </Popover.Portal>
       <Popover.Portal>
-        <Popover.Content className="kelu-inbox" side="bottom" align="end" sideOffset={10} aria-label="Notifications">
+        <Popover.Content
+          className="pm-popover kelu-inbox"
+          side="bottom"
+          align="end"
+          sideOffset={10}
+          aria-label="Notifications"
+        >
           <header className="kelu-inbox__head">
             <div className="kelu-inbox__titles">
               <p className="kelu-inbox__title">Notifications</p>

@@ -169,7 +169,7 @@ export function WorkspaceSwitcher() {
         </Popover.Trigger>
         <Popover.Portal>
           <Popover.Content
-            className="kelu-ws-menu"
+            className="pm-popover kelu-ws-menu"
             side="bottom"
             align="start"
             sideOffset={8}
