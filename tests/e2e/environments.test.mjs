@@ -4,18 +4,16 @@
 // when a save fails. Screenshots of the field states, the list, the popover and the editor in
 // both themes.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { chord, Key, launchApp } from './lib/app.mjs';
+import { chord, Key } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
-import { startLocalCloud } from './lib/localcloud.mjs';
-import { clickButton, loadTree, mutate, openRequest, present, signIn } from './lib/workbench.mjs';
+import { useSignedInApp } from './lib/session.mjs';
+import { clickButton, loadTree, mutate, openRequest, present } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
-const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshots');
 const MOBILE = '09127770015';
 
@@ -23,6 +21,7 @@ const urlRef = (name) => `.pm-urlbar__url [data-env-name="${name}"]`;
 const urlInput = 'input[aria-label="URL"]';
 
 describe('environments', () => {
+  const session = useSignedInApp({ mobile: MOBILE, profile: { name: 'E2E Environments' }, dark: true });
   let cloud;
   let echo;
   let app;
@@ -103,16 +102,8 @@ describe('environments', () => {
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
-    cloud = await startLocalCloud({ port: Number(apiBase.port) });
-    await cloud.createMember(MOBILE, { name: 'E2E Environments' });
-    echo = await startEchoOrigin();
-    app = await launchApp();
-    await app.exec("localStorage.setItem('kelu-theme', 'dark'); location.reload();");
-    await signIn(app, cloud, MOBILE);
-    const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
-      message: 'the workspace list',
-    });
-    wid = list.workspaces[0].id;
+    ({ app, cloud, workspaceId: wid } = session);
+    echo = session.own(await startEchoOrigin());
     project = (await loadTree(app, wid)).projects[0];
     seeded = (await variables()).map((v) => [v.name, v.value]);
     await mutate(app, 'createEnvironment', [wid, project.id], { name: 'ALPHA', value: 'a1' });
@@ -137,12 +128,6 @@ describe('environments', () => {
     await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${requestId}"]`), {
       message: 'the request in the tree',
     });
-  });
-
-  after(async () => {
-    await app?.quit();
-    await echo?.stop();
-    await cloud?.stop();
   });
 
   it('colours each reference by its state and creates a missing variable from the hover popover', async () => {

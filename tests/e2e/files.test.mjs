@@ -6,18 +6,15 @@
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { launchApp, launchBrowser } from './lib/app.mjs';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser } from './lib/app.mjs';
 import { answerFileDialog, buildDragSource, dropFiles, startWindowManager } from './lib/desktop.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
-import { startLocalCloud } from './lib/localcloud.mjs';
-import { clickButton, loadTree, present, screenshotDir, shootBothThemes, signIn } from './lib/workbench.mjs';
+import { useSignedInApp } from './lib/session.mjs';
+import { clickButton, loadTree, present, screenshotDir, shootBothThemes } from './lib/workbench.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
-const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const MOBILE = '09127770020';
 const XSS = `</script><img src=x onerror="window.__xss=1">"quoted'`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -59,11 +56,19 @@ function collection(name, echoUrl) {
 }
 
 describe('import and documentation', { concurrency: false }, () => {
-  let cloud;
+  let work;
+  const session = useSignedInApp({
+    mobile: MOBILE,
+    profile: { name: 'E2E Files' },
+    window: { x: 0, y: 0, width: 1400, height: 900 },
+    // The file dialogs and the drop need a window manager before the window maps.
+    beforeLaunch: (s) => {
+      work = mkdtempSync(join(tmpdir(), 'kelu-e2e-files-'));
+      s.own(startWindowManager());
+    },
+  });
   let echo;
   let app;
-  let wm;
-  let work;
   let dragSource;
   let wid;
   let docsPath;
@@ -115,23 +120,12 @@ describe('import and documentation', { concurrency: false }, () => {
   };
 
   before(async () => {
-    work = mkdtempSync(join(tmpdir(), 'kelu-e2e-files-'));
     dragSource = buildDragSource();
-    wm = startWindowManager();
-    cloud = await startLocalCloud({ port: Number(apiBase.port) });
-    await cloud.createMember(MOBILE, { name: 'E2E Files' });
-    echo = await startEchoOrigin({ cors: true });
-    app = await launchApp();
-    await app.setWindowRect({ x: 0, y: 0, width: 1400, height: 900 });
-    await signIn(app, cloud, MOBILE);
-    wid = (await app.exec("return window.__keluCloud.data(['workspaces'])")).workspaces[0].id;
+    ({ app, workspaceId: wid } = session);
+    echo = session.own(await startEchoOrigin({ cors: true }));
   });
 
-  after(async () => {
-    await app?.quit();
-    await echo?.stop();
-    await cloud?.stop();
-    await wm?.stop();
+  after(() => {
     if (work) rmSync(work, { recursive: true, force: true });
   });
 

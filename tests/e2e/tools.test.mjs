@@ -5,16 +5,13 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launchApp } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
-import { startLocalCloud } from './lib/localcloud.mjs';
-import { clickButton, mutateData as mutate, present, shootBothThemes, signIn, treeShows } from './lib/workbench.mjs';
+import { useSignedInApp } from './lib/session.mjs';
+import { clickButton, mutateData as mutate, present, shootBothThemes, treeShows } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
-const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const MOBILE = '09127770018';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const bodyText = (app) => app.exec('return document.body.innerText');
@@ -41,7 +38,11 @@ const request = (name, url) => ({
 });
 
 describe('code samples, models and the runner', { concurrency: false }, () => {
-  let cloud;
+  const session = useSignedInApp({
+    mobile: MOBILE,
+    profile: { name: 'E2E Tools' },
+    window: { width: 1400, height: 900 },
+  });
   let echo;
   let app;
   let wid;
@@ -49,14 +50,8 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
   const ids = [];
 
   before(async () => {
-    cloud = await startLocalCloud({ port: Number(apiBase.port) });
-    await cloud.createMember(MOBILE, { name: 'E2E Tools' });
-    echo = await startEchoOrigin();
-    app = await launchApp();
-    await app.setWindowRect({ width: 1400, height: 900 });
-    await signIn(app, cloud, MOBILE);
-    const list = await app.exec("return window.__keluCloud.data(['workspaces'])");
-    wid = list.workspaces[0].id;
+    ({ app, workspaceId: wid } = session);
+    echo = session.own(await startEchoOrigin());
     const project = await mutate(app, 'createProject', [wid], { name: 'Tools', color: '#3b82f6' });
     projectId = project.id;
     const folder = await mutate(app, 'createFolder', [wid], { projectId, name: 'Calls' });
@@ -86,12 +81,6 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
       timeout: 15000,
       message: 'the new requests in the tree',
     });
-  });
-
-  after(async () => {
-    await app?.quit();
-    await echo?.stop();
-    await cloud?.stop();
   });
 
   it('shows the request as cURL first and copies the sample to the clipboard', async () => {
