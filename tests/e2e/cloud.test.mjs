@@ -3,16 +3,8 @@
 // record changes arriving in the cache, a server error with the envelope's text, and a 401 that
 // ends the session with its dialog.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { launchApp } from './lib/app.mjs';
-import { startLocalCloud } from './lib/localcloud.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
-const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
+import { before, describe, it } from 'node:test';
+import { useSignedInApp } from './lib/session.mjs';
 const MOBILE = '09127770001';
 
 const pathname = (app) => app.exec('return location.pathname');
@@ -81,21 +73,13 @@ async function signIn(app, cloud) {
 }
 
 describe('cloud connection', () => {
+  // A returning member, so that sign-in leads to the workspace rather than the referral page.
+  const session = useSignedInApp({ mobile: MOBILE, profile: { name: 'E2E Cloud' }, signIn: false });
   let cloud;
   let app;
   let wid;
 
-  before(async () => {
-    cloud = await startLocalCloud({ port: Number(apiBase.port) });
-    // A returning member, so that sign-in leads to the workspace rather than the referral page.
-    await cloud.createMember(MOBILE, { name: 'E2E Cloud' });
-    app = await launchApp();
-  });
-
-  after(async () => {
-    await app?.quit();
-    await cloud?.stop();
-  });
+  before(() => ({ app, cloud } = session));
 
   it('signs in with the printed code and lands on the workspace route', async () => {
     await signIn(app, cloud);

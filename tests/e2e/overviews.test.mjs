@@ -4,17 +4,14 @@
 // same app, finds the badge, accepts one invitation (the workspace joins the list and opens),
 // rejects another; the owner then revokes the member. Screenshots of each screen in both themes.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { launchApp } from './lib/app.mjs';
-import { startLocalCloud } from './lib/localcloud.mjs';
+import { useSignedInApp } from './lib/session.mjs';
 import { api, clickButton, present, requestPayload, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
-const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const shots = process.env.KELU_SCREENSHOT_DIR || join(here, '../../build/e2e-screenshots');
 const OWNER = '09127770031';
 const GUEST = '09127770032';
@@ -157,8 +154,12 @@ describe('overview pages and invitations', () => {
   let sideWid;
   let shop;
 
-  before(async () => {
-    cloud = await startLocalCloud({ port: Number(apiBase.port) });
+  // Both members and the owner's records exist before the app starts; the tests sign in.
+  const session = useSignedInApp({ beforeLaunch: (s) => seed(s.cloud) });
+  before(() => ({ app } = session));
+
+  async function seed(started) {
+    cloud = started;
     ({ token: ownerToken } = await cloud.createMember(OWNER, { name: 'Olivia Owner' }));
     ({ token: guestToken } = await cloud.createMember(GUEST, { name: 'Gus Guest' }));
     ownWid = (await api(cloud, ownerToken, 'GET', '/workspaces')).workspaces[0].id;
@@ -190,13 +191,7 @@ describe('overview pages and invitations', () => {
     // A second workspace of the owner, whose invitation the guest will turn down.
     sideWid = (await api(cloud, ownerToken, 'POST', '/workspaces', { name: 'Side Lab' })).id;
     await api(cloud, ownerToken, 'POST', `/workspace/${sideWid}/invitations`, { mobile: GUEST });
-    app = await launchApp();
-  });
-
-  after(async () => {
-    await app?.quit();
-    await cloud?.stop();
-  });
+  }
 
   it('the workspace overview counts what the cloud holds and lists the first 25 requests', async () => {
     await signIn(app, cloud, OWNER);

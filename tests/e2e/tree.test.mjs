@@ -5,17 +5,12 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { launchApp } from './lib/app.mjs';
+import { join } from 'node:path';
+import { before, describe, it } from 'node:test';
 import { answerFileDialog, startWindowManager } from './lib/desktop.mjs';
-import { startLocalCloud } from './lib/localcloud.mjs';
-import { loadTree, mutate, present, setTheme as setThemeClass, signIn, themes } from './lib/workbench.mjs';
+import { useSignedInApp } from './lib/session.mjs';
+import { loadTree, mutate, present, setTheme as setThemeClass, themes } from './lib/workbench.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
-const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const MOBILE = '09127770161';
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const shots = process.env.KELU_E2E_SHOTS || join(tmpdir(), 'kelu-tree-shots');
@@ -147,27 +142,15 @@ const requestsOf = (state, folderId) =>
 const folderNamed = (state, name) => state.folders.find((f) => f.name === name);
 
 describe('sidebar tree', () => {
+  const session = useSignedInApp({ mobile: MOBILE, profile: { name: 'Tree' }, window: { width: 1280, height: 860 } });
   let cloud;
   let app;
   let wid;
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
-    cloud = await startLocalCloud({ port: Number(apiBase.port) });
-    await cloud.createMember(MOBILE, { name: 'Tree' });
-    app = await launchApp();
-    await app.setWindowRect({ width: 1280, height: 860 });
-    await signIn(app, cloud, MOBILE);
-    const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
-      message: 'the workspace list',
-    });
-    wid = list.workspaces[0].id;
+    ({ app, cloud, workspaceId: wid } = session);
     await setTheme(app, 'Dark');
-  });
-
-  after(async () => {
-    await app?.quit();
-    await cloud?.stop();
   });
 
   it('creates a project, a folder, a sub-folder and a request from the menus', async () => {
