@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { chord, Key } from './lib/app.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
 import { useSignedInApp } from './lib/session.mjs';
-import { clickButton, loadTree, mutate, openRequest, present } from './lib/workbench.mjs';
+import { clickButton, loadTree, mutate, openRequest, present, shootBothThemes } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const shots = process.env.KELU_SCREENSHOTS || join(here, '../../build/screenshots');
@@ -224,7 +224,7 @@ describe('environments', () => {
       message: 'the row switched off',
     });
     assert.equal(await app.exec(`return document.querySelector('.pm-envs__save').disabled`), true);
-    await app.screenshot(join(shots, 'env-editor-switched-off-dark.png'));
+    await shootBothThemes(app, 'env-editor-switched-off');
     await openTarget();
     assert.match(await refClass(urlRef('base')), /pm-env-ref-ok/);
     await clickButton(app, 'Send');

@@ -5,7 +5,7 @@
 // package replaces the executable and the new one starts. Every step of both dialogs is
 // photographed in both themes on the way.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
   chmodSync,
@@ -22,15 +22,17 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { appBinary, launchApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { present, shootBothThemes, signIn } from './lib/workbench.mjs';
+import { present, screenshotDir, setTheme, shootBothThemes, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
 const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const buildDir = dirname(appBinary);
 const MOBILE = '09127770021';
+const execFileAsync = promisify(execFile);
 const NEW_VERSION = '9.9.9';
 
 /** The update address this build was configured with (the cache entry, else config/app.json). */
@@ -144,6 +146,56 @@ const watchDialogs = (app) =>
     };
     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });`);
 
+/**
+ * The installing step lasts only while the package is verified and written, too short for the
+ * driver's screenshot. Once the page has painted it, its thread is held for `ms`: the install's
+ * answer (and the restart) waits, and the X server keeps showing the painted window. The driver's
+ * answer too comes only at the end of the hold, so the screen is taken from the package's last
+ * byte on, and the picture from the middle of the hold is kept.
+ */
+async function shootInstalling(app, name, lastByte, ms = 5000) {
+  let settled = false;
+  const held = app
+    .execAsyncLong(
+      60000,
+      `const [ms, done] = arguments;
+       const shown = () => [...document.querySelectorAll('[role=dialog] .kelu-update-step--active')].some((s) => s.textContent.includes('Installing'));
+       // Right after the frame that paints the step, before the install's answer can run.
+       const hold = () => requestAnimationFrame(() => setTimeout(() => {
+         if (!shown()) return done(false);
+         done(true);
+         const end = performance.now() + ms;
+         while (performance.now() < end);
+       }));
+       if (shown()) return hold();
+       const mo = new MutationObserver(() => { if (shown()) { mo.disconnect(); hold(); } });
+       mo.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });`,
+      ms,
+    )
+    .catch((e) => (console.log(`# ${e.message}`), false))
+    .finally(() => (settled = true));
+  const dir = mkdtempSync(join(tmpdir(), 'kelu-installing-'));
+  const shots = [];
+  // Taking the screen costs time the page needs to show the step: only once it can be held.
+  await Promise.race([lastByte.then(() => new Promise((r) => setTimeout(r, 500))), held]);
+  for (let i = 0; !settled; i++) {
+    // Uncompressed, so that taking the screen costs the page little time.
+    const file = join(dir, `${i % 16}.ppm`);
+    const at = Date.now();
+    await execFileAsync('import', ['-window', 'root', file]);
+    shots.push({ at, file });
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  const end = Date.now();
+  const pick = shots
+    .slice(-16)
+    .filter((s) => s.at > end - ms + 1000 && s.at < end - 1000)
+    .at(-1);
+  if ((await held) && pick) execFileSync('convert', [pick.file, join(screenshotDir(), `${name}.png`)]);
+  else console.log(`# the installing step went by before it was painted: no ${name}.png`);
+  rmSync(dir, { recursive: true, force: true });
+}
+
 describe('updates', () => {
   let cloud;
   let app;
@@ -155,6 +207,9 @@ describe('updates', () => {
   const served = new Map();
   // Milliseconds between 64 KB chunks, per path: slow enough to photograph a download.
   const pace = new Map();
+  // When the last byte of the next download of a path has gone out.
+  const sentOut = new Map();
+  const lastByteSent = (path) => new Promise((r) => sentOut.set(path, r));
 
   before(async () => {
     work = mkdtempSync(join(tmpdir(), 'kelu-e2e-updates-'));
@@ -168,7 +223,11 @@ describe('updates', () => {
       res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
       let at = 0;
       const next = () => {
-        if (at >= body.length) return void res.end();
+        if (at >= body.length) {
+          res.end();
+          sentOut.get(new URL(req.url, 'https://x').pathname)?.();
+          return;
+        }
         res.write(body.subarray(at, at + 64 * 1024));
         at += 64 * 1024;
         setTimeout(next, pace.get(new URL(req.url, 'https://x').pathname) ?? 15);
@@ -305,8 +364,11 @@ describe('updates', () => {
 
   it('refuses a tampered package and leaves the executable untouched', async () => {
     const pkg = join(work, 'kelu-new');
-    // Padded to 1 MB so that its download can be seen.
-    writeFileSync(pkg, `#!/bin/sh\necho "started $*" >> "$KELU_E2E_MARKER"\nexit 0\n#${'x'.repeat(1024 * 1024)}\n`);
+    // Padded to 64 MB, so that its download can be seen and its install lasts past a frame or two.
+    writeFileSync(
+      pkg,
+      `#!/bin/sh\necho "started $*" >> "$KELU_E2E_MARKER"\nexit 0\n#${'x'.repeat(64 * 1024 * 1024)}\n`,
+    );
     const signature = sign(pkg, `timestamp:1 file:kelu version:${NEW_VERSION}`);
     const tampered = Buffer.from(readFileSync(pkg, 'utf8').replace('started', 'STARTED'));
     served.set('/pkg/kelu-9.9.9', tampered);
@@ -344,8 +406,12 @@ describe('updates', () => {
       { timeout: 20000, message: 'the package download under way' },
     );
     await shootBothThemes(app, 'software-update-downloading', 400);
+    // The rest at a pace the page keeps up with, so that it shows the steps as they come.
+    pace.set('/pkg/kelu-9.9.9', 15);
+    await setTheme(app, true);
+    await shootInstalling(app, 'software-update-installing-dark', lastByteSent('/pkg/kelu-9.9.9'));
     await app.waitFor(async () => (await dialogText(app)).includes('Something went wrong'), {
-      timeout: 30000,
+      timeout: 60000,
       message: 'the refusal',
     });
     const text = await dialogText(app);
@@ -364,8 +430,11 @@ describe('updates', () => {
       timeout: 30000,
       message: 'the update dialog',
     });
+    await setTheme(app, false);
+    const lastByte = lastByteSent('/pkg/kelu-9.9.9');
     await clickButton(app, 'Update now');
-    await app.waitFor(() => existsSync(marker), { timeout: 30000, message: 'the new program to start' });
+    await shootInstalling(app, 'software-update-installing-light', lastByte);
+    await app.waitFor(() => existsSync(marker), { timeout: 60000, message: 'the new program to start' });
     const seen = await app.exec('return window.__seen').catch(() => null);
     assert.deepEqual(readFileSync(installed), readFileSync(join(work, 'kelu-new')));
     assert.match(readFileSync(marker, 'utf8'), /^started/);
