@@ -62,9 +62,9 @@ describe('import and documentation', { concurrency: false }, () => {
     profile: { name: 'E2E Files' },
     window: { x: 0, y: 0, width: 1400, height: 900 },
     // The file dialogs and the drop need a window manager before the window maps.
-    beforeLaunch: (s) => {
+    beforeLaunch: async (s) => {
       work = mkdtempSync(join(tmpdir(), 'kelu-e2e-files-'));
-      s.own(startWindowManager());
+      s.own(await startWindowManager());
     },
   });
   let echo;
