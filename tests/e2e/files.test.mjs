@@ -101,7 +101,8 @@ describe('import and documentation', { concurrency: false }, () => {
   async function importAndCheck(name) {
     await clickButton(app, 'Import', '.pm-import');
     await app.waitFor(async () => !(await present(app, '.pm-import')), { message: 'the dialog to close' });
-    assert.match(await bodyText(app), /Collection imported/);
+    // The toast may come a moment after the dialog has gone on a busy machine.
+    await app.waitFor(async () => /Collection imported/.test(await bodyText(app)), { message: 'the import toast' });
     assert.deepEqual(await importedProject(name), {
       'List orders': { folder: 'Orders', auth_type: 'bearer_token', token: `${name}-token` },
       [XSS]: { folder: 'Orders', auth_type: 'bearer_token', token: `${name}-token` },
