@@ -1,163 +1,213 @@
-// Keystroke-to-paint of the request body editor in WebKitGTK (the engine of the app's web view):
-// the bench page with a 1 KB and a 5 MB JSON body, typed into by real key events over WebDriver,
-// in alternating blocks (five by default). Prints median and 95th percentile per size, their ratio
-// (the 1 KB body is the baseline of the same run), and the longest stall of the page's thread while
-// typing and in the pause after it.
+// Typing into the request body editor of the real app: two saved requests, one with a 1 KB and one
+// with a 5 MB JSON body, each open in its own tab on the Body section, typed into by real key
+// events over WebDriver in alternating blocks (five per size by default). Prints, per size, the
+// median and 95th percentile from key press to the frame that shows it, the longest stall of the
+// page's thread while typing and in the pause after it (a 5 ms heartbeat), and the 5 MB figures
+// against the 1 KB ones of the same run.
 //
-//   xvfb-run -a node bench/editor/run.mjs     (BENCH_KEYS, BENCH_BLOCKS to change the amounts)
+//   scripts/bench-app bench/editor/run.mjs     (BENCH_KEYS, BENCH_RUNS to change the amounts)
 
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, existsSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchApp } from '../../tests/e2e/lib/app.mjs';
+import { startLocalCloud } from '../../tests/e2e/lib/localcloud.mjs';
+import { loadTree, mutate, openRequest, present, selectTab, signIn } from '../../tests/e2e/lib/workbench.mjs';
 
-const here = import.meta.dirname;
-const root = resolve(here, '../..');
-const keysPerBlock = Number(process.env.BENCH_KEYS || 40);
-const blocks = Number(process.env.BENCH_BLOCKS || 5);
-const browser = process.env.BENCH_BROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const here = dirname(fileURLToPath(import.meta.url));
+const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
+const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
+const KEYS = Number(process.env.BENCH_KEYS || 40);
+const RUNS = Number(process.env.BENCH_RUNS || 5);
+// How long the page is watched after the last key: the hand-over, checks and dirty test of a
+// large body all come after a pause in typing.
+const AFTER_MS = Number(process.env.BENCH_AFTER_MS || 5000);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const out = mkdtempSync(join(tmpdir(), 'kelu-editor-bench-'));
-const build = spawnSync('npx', ['vite', 'build', '--config', join(here, 'vite.config.ts')], {
-  cwd: root,
-  env: { ...process.env, BENCH_OUT: out },
-  stdio: ['ignore', 'ignore', 'inherit'],
-});
-if (build.status !== 0) process.exit(build.status ?? 1);
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' };
-const server = createServer((req, res) => {
-  const path = join(out, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  const file = existsSync(path) && !path.endsWith('/') ? path : join(out, 'index.html');
-  res.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream' });
-  res.end(readFileSync(file));
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const pageBase = `http://127.0.0.1:${server.address().port}/index.html`;
-
-const driverPort = await new Promise((r) => {
-  const s = createServer().listen(0, '127.0.0.1', () => {
-    const { port } = s.address();
-    s.close(() => r(port));
-  });
-});
-const driver = spawn('WebKitWebDriver', [`--port=${driverPort}`, '--host=127.0.0.1'], { stdio: 'ignore' });
-const base = `http://127.0.0.1:${driverPort}`;
-
-async function call(method, path, body) {
-  const res = await fetch(base + path, {
-    method,
-    headers: body ? { 'content-type': 'application/json' } : undefined,
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const json = await res.json();
-  if (!res.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
-  return json.value;
+function jsonBody(targetBytes) {
+  const items = [];
+  let size = 2;
+  for (let i = 0; size < targetBytes; i++) {
+    const item = { id: i, name: `item ${i}`, tags: ['alpha', 'beta'], active: i % 2 === 0, score: i * 1.5 };
+    items.push(item);
+    size += JSON.stringify(item, null, 2).length + 8;
+  }
+  return JSON.stringify(items, null, 2);
 }
 
-let session;
-try {
-  for (let i = 0; ; i++) {
-    try {
-      if ((await call('GET', '/status')).ready) break;
-    } catch {
-      if (i > 100) throw new Error('WebKitWebDriver did not start');
-    }
-    await sleep(100);
-  }
-  session = (
-    await call('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          timeouts: { script: 60000, implicit: 5000 },
-          'webkitgtk:browserOptions': { binary: browser, args: ['--automation'] },
-        },
-      },
-    })
-  ).sessionId;
-  const s = (method, path, body) => call(method, `/session/${session}${path}`, body);
-  const exec = (script, ...args) => s('POST', '/execute/sync', { script, args });
-  await s('POST', '/window/rect', { width: 1280, height: 900 });
+const sizes = [
+  { key: '1k', title: 'Body 1 KB', body: jsonBody(1024) },
+  { key: '5m', title: 'Body 5 MB', body: jsonBody(5 * 1024 * 1024) },
+];
 
-  async function block(size) {
-    await s('POST', '/url', { url: `${pageBase}?size=${size}` });
-    for (let i = 0; !(await exec('return !!(window.__bench && window.__bench.ready)')); i++) {
-      if (i > 600) throw new Error('bench page did not get ready');
-      await sleep(50);
-    }
-    await sleep(500);
-    const content = await s('POST', '/element', { using: 'css selector', value: '.cm-content' });
-    const id = Object.values(content)[0];
-    await s('POST', `/element/${id}/click`, {});
-    // Caret to the end of the first line, then type inside the top-level array.
-    await s('POST', '/actions', {
-      actions: [
-        {
-          type: 'key',
-          id: 'kb',
-          actions: [
-            { type: 'keyDown', value: '\uE010' },
-            { type: 'keyUp', value: '\uE010' },
-          ],
-        },
-      ],
-    });
-    await exec(
-      'window.__bench.keyLatencies = []; window.__bench.handOvers = []; window.__bench.inputDelays = []; window.__bench.dirtyChecks = []; window.__bench.longestStall = 0;',
-    );
-    const actions = [];
-    for (let i = 0; i < keysPerBlock; i++) {
-      const k = i % 10 === 9 ? ' ' : String.fromCharCode(97 + (i % 26));
-      actions.push({ type: 'keyDown', value: k }, { type: 'keyUp', value: k }, { type: 'pause', duration: 60 });
-    }
-    await s('POST', '/actions', { actions: [{ type: 'key', id: 'kb', actions }] });
-    await s('DELETE', '/actions');
-    await sleep(4000); // the last hand-over of a large body, and its comparison, come after a pause
-    return exec(
-      'return { keys: window.__bench.keyLatencies.slice(), delays: window.__bench.inputDelays.slice(), handOvers: window.__bench.handOvers.slice(), dirty: window.__bench.dirtyChecks.slice(), stall: window.__bench.longestStall, dirtyAtEnd: window.__bench.dirtyAtEnd, bytes: window.__bench.bodyBytes }',
-    );
-  }
+// In the page: a key listener that times each key press to the first task after the next frame
+// (the frame that shows it), and a heartbeat that keeps every gap with the time it ended.
+const PROBE = `
+if (window.__editorBench) { clearInterval(window.__editorBench.beat); window.removeEventListener('keydown', window.__editorBench.onKey, true); }
+const b = { keys: [], firstKey: 0, lastKey: 0, gaps: [] };
+b.onKey = (e) => {
+  const start = e.timeStamp;
+  if (!b.firstKey) b.firstKey = start;
+  b.lastKey = start;
+  requestAnimationFrame(() => setTimeout(() => b.keys.push(performance.now() - start), 0));
+};
+window.addEventListener('keydown', b.onKey, true);
+let last = performance.now();
+b.beat = setInterval(() => { const now = performance.now(); if (now - last > 15) b.gaps.push([now, now - last - 5]); last = now; }, 5);
+performance.clearMeasures();
+window.__editorBench = b;`;
 
-  const results = {
-    bare: { keys: [], delays: [], handOvers: [], dirty: [], stalls: [], dirtyAtEnd: [], bytes: 0 },
-    '1k': { keys: [], delays: [], handOvers: [], dirty: [], stalls: [], dirtyAtEnd: [], bytes: 0 },
-    '5m': { keys: [], delays: [], handOvers: [], dirty: [], stalls: [], dirtyAtEnd: [], bytes: 0 },
-  };
-  for (let b = 0; b < blocks; b++) {
-    for (const size of b % 2 === 0 ? ['bare', '1k', '5m'] : ['5m', '1k', 'bare']) {
-      const r = await block(size);
-      results[size].keys.push(...r.keys);
-      results[size].delays.push(...r.delays);
-      results[size].handOvers.push(...r.handOvers);
-      results[size].dirty.push(...r.dirty);
-      results[size].stalls.push(r.stall);
-      results[size].dirtyAtEnd.push(r.dirtyAtEnd);
-      results[size].bytes = r.bytes;
-    }
-  }
-  const pct = (list, p) => {
-    const sorted = [...list].sort((a, b) => a - b);
-    return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN;
-  };
-  const line = (name, r) =>
-    `${name.padEnd(4)} body ${String(r.bytes).padStart(8)} chars  keys ${String(r.keys.length).padStart(4)}  ` +
-    `key-to-paint median ${pct(r.keys, 50).toFixed(1)} ms  p95 ${pct(r.keys, 95).toFixed(1)} ms  max ${Math.max(...r.keys).toFixed(1)} ms  ` +
-    `input delay median ${pct(r.delays, 50).toFixed(1)} ms  hand-overs ${r.handOvers.length} (median ${pct(r.handOvers, 50).toFixed(1)} ms, ` +
-    `store update on the page's thread median ${pct(r.dirty, 50).toFixed(1)} ms, max ${Math.max(0, ...r.dirty).toFixed(1)} ms)  ` +
-    `longest stall per block median ${pct(r.stalls, 50).toFixed(0)} ms, max ${Math.max(...r.stalls).toFixed(0)} ms` +
-    (name === 'bare' ? '' : `  unsaved at the end ${r.dirtyAtEnd.every(Boolean) ? 'yes' : 'no'}`);
-  console.log(line('bare', results.bare));
-  console.log(line('1k', results['1k']));
-  console.log(line('5m', results['5m']));
-  console.log(
-    `ratio 5m/1k  median ${(pct(results['5m'].keys, 50) / pct(results['1k'].keys, 50)).toFixed(2)}  ` +
-      `p95 ${(pct(results['5m'].keys, 95) / pct(results['1k'].keys, 95)).toFixed(2)}  ` +
-      `longest stall 5m/1k ${(pct(results['5m'].stalls, 50) / pct(results['1k'].stalls, 50)).toFixed(2)}`,
+// In the page: the figures of the block, and the probe taken down.
+const COLLECT = `
+const b = window.__editorBench;
+clearInterval(b.beat);
+window.removeEventListener('keydown', b.onKey, true);
+const typingEnd = b.lastKey + 200;
+let typing = 0, after = 0;
+for (const [at, gap] of b.gaps) {
+  if (at - gap < b.firstKey) continue;
+  if (at <= typingEnd) typing = Math.max(typing, gap); else after = Math.max(after, gap);
+}
+const pill = [...document.querySelectorAll('.pm-request-view__bar *')].some((e) => e.children.length === 0 && e.textContent.trim() === 'unsaved');
+const measures = {};
+for (const m of performance.getEntriesByType('measure')) {
+  const e = (measures[m.name] ??= { n: 0, total: 0, max: 0 });
+  e.n++; e.total += m.duration; e.max = Math.max(e.max, m.duration);
+}
+const worst = b.gaps.filter(([at, gap]) => at - gap >= b.firstKey).sort((x, y) => y[1] - x[1]).slice(0, 5).map(([at, gap]) => [Math.round(at - gap - b.firstKey), Math.round(gap)]);
+return { keys: b.keys, typing, after, unsaved: pill, measures, worst, typedFor: b.lastKey - b.firstKey };`;
+
+const pct = (list, p) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN;
+};
+
+async function openBody(app) {
+  await app.waitFor(
+    () =>
+      app.exec(
+        `const t = [...document.querySelectorAll('.pm-sections__tab')].find((x) => x.textContent.startsWith('Body'));
+         if (!t) return false;
+         if (t.getAttribute('data-state') !== 'active') { t.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })); t.click(); }
+         return !!document.querySelector('.pm-body .cm-line');`,
+      ),
+    { timeout: 60000, message: 'the body editor' },
   );
-} finally {
-  if (session) await call('DELETE', `/session/${session}`).catch(() => {});
-  driver.kill('SIGTERM');
-  server.close();
 }
+
+async function block(app, size) {
+  await selectTab(app, size.title);
+  await openBody(app);
+  await sleep(3000); // the editor's first checks of a freshly shown document
+  await app.click('.pm-body .cm-line');
+  await app.keys([
+    { type: 'keyDown', value: '\uE010' },
+    { type: 'keyUp', value: '\uE010' },
+  ]);
+  await sleep(1000);
+  await app.exec(PROBE);
+  const actions = [];
+  for (let i = 0; i < KEYS; i++) {
+    const k = i % 10 === 9 ? ' ' : String.fromCharCode(97 + (i % 26));
+    actions.push({ type: 'keyDown', value: k }, { type: 'keyUp', value: k }, { type: 'pause', duration: 60 });
+  }
+  const t0 = Date.now();
+  // Straight to the driver: a slow page makes the key actions outlast the helper's time limit.
+  await app.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kb', actions }] }, 600000);
+  await app.cmd('DELETE', '/actions');
+  if (process.env.BENCH_VERBOSE) console.error(`  typed in ${Date.now() - t0} ms`);
+  await sleep(AFTER_MS);
+  return app.exec(COLLECT);
+}
+
+async function main() {
+  const cloud = await startLocalCloud({ port: Number(apiBase.port) });
+  const mobile = '09127770098';
+  await cloud.createMember(mobile, { name: 'Bench' });
+  const app = await launchApp();
+  try {
+    await app.setWindowRect({ width: 1400, height: 900 });
+    await signIn(app, cloud, mobile);
+    const list = await app.waitFor(() => app.exec("return window.__keluCloud.data(['workspaces']) ?? null"), {
+      message: 'the workspace list',
+    });
+    const wid = list.workspaces[0].id;
+    const tree = await loadTree(app, wid);
+    const folderId = tree.projects[0].folders[0].id;
+    for (const size of sizes) {
+      const created = await mutate(app, 'createRequest', [wid], {
+        folderId,
+        payload: {
+          name: size.title,
+          method: 'POST',
+          url: 'http://127.0.0.1:9/echo',
+          params: '[]',
+          headers: '[]',
+          body_type: 'json',
+          body: size.body,
+          auth_type: '',
+          auth: '{}',
+          auth_send: '',
+        },
+      });
+      size.id = created.id ?? created.data?.id;
+    }
+    await loadTree(app, wid);
+    for (const size of sizes) {
+      await openRequest(app, size.id);
+      await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
+      await openBody(app);
+    }
+    const results = Object.fromEntries(sizes.map((s) => [s.key, { keys: [], typing: [], after: [], unsaved: [] }]));
+    for (let run = 0; run < RUNS; run++) {
+      for (const size of run % 2 === 0 ? sizes : [...sizes].reverse()) {
+        const r = await block(app, size);
+        const into = results[size.key];
+        into.keys.push(...r.keys);
+        into.typing.push(r.typing);
+        into.after.push(r.after);
+        into.unsaved.push(r.unsaved);
+        if (process.env.BENCH_VERBOSE)
+          console.error(
+            `  ${size.key} run ${run}: key median ${pct(r.keys, 50).toFixed(0)} ms, max ${Math.max(...r.keys).toFixed(0)} ms; stall typing ${r.typing.toFixed(0)} ms, after ${r.after.toFixed(0)} ms; keys over ${r.typedFor.toFixed(0)} ms; longest gaps [start, ms] ${JSON.stringify(r.worst)}`,
+          );
+        if (process.env.BENCH_VERBOSE)
+          for (const [name, m] of Object.entries(r.measures))
+            console.error(
+              `    ${name.padEnd(20)} ×${String(m.n).padStart(3)}  total ${m.total.toFixed(0).padStart(6)} ms  max ${m.max.toFixed(0).padStart(5)} ms`,
+            );
+      }
+    }
+    const cols = ['chars', 'keys', 'key→paint ms', 'p95 ms', 'max ms', 'stall typing', 'stall after', 'unsaved'];
+    console.log(`${'body'.padEnd(10)} ${cols.map((c) => c.padStart(13)).join(' ')}`);
+    for (const size of sizes) {
+      const r = results[size.key];
+      const row = [
+        String(size.body.length),
+        String(r.keys.length),
+        pct(r.keys, 50).toFixed(1),
+        pct(r.keys, 95).toFixed(1),
+        Math.max(...r.keys).toFixed(1),
+        pct(r.typing, 50).toFixed(0),
+        pct(r.after, 50).toFixed(0),
+        r.unsaved.every(Boolean) ? 'yes' : 'no',
+      ];
+      console.log(`${size.title.padEnd(10)} ${row.map((v) => v.padStart(13)).join(' ')}`);
+    }
+    const [small, large] = sizes.map((s) => results[s.key]);
+    console.log(
+      `5 MB / 1 KB: key→paint median ${(pct(large.keys, 50) / pct(small.keys, 50)).toFixed(2)} (goal ≤ 2), ` +
+        `p95 ${(pct(large.keys, 95) / pct(small.keys, 95)).toFixed(2)}; ` +
+        `longest stall while typing ${Math.max(...large.typing).toFixed(0)} ms (1 KB ${Math.max(...small.typing).toFixed(0)} ms), ` +
+        `after it stops ${Math.max(...large.after).toFixed(0)} ms (1 KB ${Math.max(...small.after).toFixed(0)} ms)`,
+    );
+  } finally {
+    await app.quit();
+    await cloud.stop();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -388,4 +388,109 @@ describe('request editors', () => {
     );
     assert.equal(stored.url, `${echo.url}/echo`);
   });
+
+  it('a JSON body of megabytes: edits reach the send, the save and the unsaved flag', async () => {
+    const items = Array.from({ length: 45_000 }, (_, i) => ({ id: i, name: `item ${i}`, tags: ['a', 'b'] }));
+    const body = JSON.stringify({ note: '', items }, null, 2);
+    const tree = await app.exec('return window.__keluCloud.data(arguments[0]) ?? null', ['workspace', wid]);
+    const created = await mutate(app, 'createRequest', [wid], {
+      folderId: tree.projects[0].folders[0].id,
+      payload: {
+        name: 'Big body',
+        method: 'POST',
+        url: `${echo.url}/echo`,
+        params: '[]',
+        headers: '[]',
+        body_type: 'json',
+        body,
+        auth_type: '',
+        auth: '{}',
+        auth_send: '',
+      },
+    });
+    const bigId = created.id ?? created.data?.id;
+    await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${bigId}"]`), {
+      timeout: 15000,
+      message: 'the big request in the tree',
+    });
+    await app.click(`.pm-tree-row--request[data-request-id="${bigId}"]`);
+    await app.waitFor(
+      () =>
+        app.exec(`return document.querySelector('.pm-urlbar input[aria-label="Request name"]')?.value === 'Big body'`),
+      {
+        message: 'the big request open',
+      },
+    );
+    await openSection(app, 'Body');
+    await app.waitFor(() => present(app, '.pm-body .cm-line'), { timeout: 30000, message: 'the body editor' });
+    const unsaved = () => present(app, '.pm-urlbar__unsaved');
+    const end = { type: 'keyDown', value: '\uE010' };
+    const left = { type: 'keyDown', value: '\uE012' };
+    /** Puts the caret at the end of the body's second line, `  "note": "",`, then moves left. */
+    async function caretInNote(back) {
+      await app.exec(`[...document.querySelectorAll('.pm-body .cm-line')][1].scrollIntoView()`);
+      const lines = await app.findAll('.pm-body .cm-line');
+      await app.cmd('POST', `/element/${lines[1]}/click`, {});
+      await app.keys([
+        end,
+        { ...end, type: 'keyUp' },
+        ...Array(back)
+          .fill([left, { ...left, type: 'keyUp' }])
+          .flat(),
+      ]);
+    }
+
+    // Typed and sent at once: the send takes the text the editor holds, not the last one handed over.
+    await caretInNote(2);
+    const count = echo.received.length;
+    await app.keys(
+      [...'abc']
+        .flatMap((k) => [
+          { type: 'keyDown', value: k },
+          { type: 'keyUp', value: k },
+        ])
+        .concat(chord(Key.control, Key.enter)),
+    );
+    await app.waitFor(() => echo.received.length > count, { timeout: 60000, message: 'the echo to receive' });
+    const sent = JSON.parse(echo.received.at(-1).raw.split('\r\n\r\n').slice(1).join('\r\n\r\n'));
+    assert.equal(sent.note, 'abc');
+    assert.equal(sent.items.length, items.length);
+    await app.waitFor(unsaved, { timeout: 20000, message: 'the unsaved pill' });
+
+    // Saved: the service keeps the edited text, and the tab is clean.
+    await app.keys(chord(Key.control, 's'));
+    await app.waitFor(async () => !(await unsaved()), { timeout: 30000, message: 'the saved tab' });
+    const stored = await app.waitFor(
+      async () => {
+        const t = await app.exec('return window.__keluCloud.data(arguments[0]) ?? null', ['workspace', wid]);
+        const r = t?.projects
+          .flatMap((p) => p.folders)
+          .flatMap((f) => f.requests)
+          .find((x) => String(x.id) === String(bigId));
+        return r && JSON.parse(r.body).note === 'abc' ? r : null;
+      },
+      { timeout: 20000, message: 'the saved body' },
+    );
+    assert.equal(JSON.parse(stored.body).items.length, items.length);
+
+    // A value typed is a change; taken back with white space added, it says the same again, which
+    // only the comparison of the two texts (in the background) can tell.
+    await caretInNote(2);
+    await app.keys([
+      { type: 'keyDown', value: 'd' },
+      { type: 'keyUp', value: 'd' },
+    ]);
+    await app.waitFor(unsaved, { timeout: 20000, message: 'the changed value, unsaved' });
+    await sleep(3000);
+    assert.equal(await unsaved(), true);
+    await app.keys([
+      { type: 'keyDown', value: '\uE003' },
+      { type: 'keyUp', value: '\uE003' },
+      end,
+      { ...end, type: 'keyUp' },
+      { type: 'keyDown', value: ' ' },
+      { type: 'keyUp', value: ' ' },
+    ]);
+    await app.waitFor(async () => !(await unsaved()), { timeout: 30000, message: 'the same data, clean' });
+  });
 });

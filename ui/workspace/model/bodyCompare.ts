@@ -1,20 +1,20 @@
 // The body comparison of the unsaved-changes test, run in a worker when one can be started. The
 // answer is the same as `requestBodiesEqual` gives on this thread; only where it runs differs.
+import { sentInSlices, textToSend, type KeptText } from './bodyCompareWire';
 import { requestBodiesEqual } from './requestModel';
 import type { RequestModel } from './types';
 
 type Body = Pick<RequestModel, 'bodyType' | 'body'>;
 type Answer = { id: number; equal: boolean | null };
-/** A body as it travels: its text once (as transferred UTF-8 bytes when that is lossless), then by number. */
-export type SentText = { ref: number; bytes?: ArrayBuffer; text?: string };
 
 let worker: Worker | null | undefined;
 let nextId = 1;
 let nextRef = 1;
 const waiting = new Map<number, { a: Body; b: Body; resolve: (equal: boolean) => void }>();
-// The texts the worker holds, newest last; it keeps as many (WORKER_TEXTS).
-export const WORKER_TEXTS = 4;
-const sent: { ref: number; text: string }[] = [];
+// The texts the worker holds, newest last.
+const sent: KeptText[] = [];
+const takeRef = () => nextRef++;
+let posting: Promise<void> = Promise.resolve();
 
 function settleHere(id: number): void {
   const w = waiting.get(id);
@@ -51,21 +51,6 @@ function startWorker(): Worker | null {
   return worker;
 }
 
-// Copying megabytes of text into a message costs the window hundreds of milliseconds here, while
-// encoding it and handing the bytes over is cheap; and the baseline goes over only once.
-function textToSend(text: string, transfer: ArrayBuffer[]): SentText {
-  const known = sent.find((s) => s.text === text);
-  if (known) return { ref: known.ref };
-  const ref = nextRef++;
-  sent.push({ ref, text });
-  if (sent.length > WORKER_TEXTS) sent.shift();
-  const wellFormed = (text as string & { isWellFormed?: () => boolean }).isWellFormed?.() ?? false;
-  if (!wellFormed) return { ref, text }; // UTF-8 would change a lone surrogate
-  const bytes = new TextEncoder().encode(text).buffer as ArrayBuffer;
-  transfer.push(bytes);
-  return { ref, bytes };
-}
-
 /** Whether the bodies say the same, as `requestBodiesEqual` decides it. */
 export function compareBodiesOffThread(a: Body, b: Body): Promise<boolean> {
   return new Promise((resolve) => {
@@ -77,12 +62,19 @@ export function compareBodiesOffThread(a: Body, b: Body): Promise<boolean> {
       setTimeout(() => settleHere(id), 0);
       return;
     }
-    const transfer: ArrayBuffer[] = [];
-    const message = {
-      id,
-      a: { bodyType: a.bodyType, ...textToSend(a.body, transfer) },
-      b: { bodyType: b.bodyType, ...textToSend(b.body, transfer) },
-    };
-    w.postMessage(message, transfer);
+    // Decided now, in the order the worker keeps the texts; sent in that order too, once a text
+    // that has to go whole is encoded (in slices, when it is large).
+    const da = textToSend(a.body, sent, takeRef);
+    const db = textToSend(b.body, sent, takeRef);
+    posting = posting
+      .then(async () => {
+        const transfer: ArrayBuffer[] = [];
+        const sa = await sentInSlices(da, transfer);
+        const sb = await sentInSlices(db, transfer);
+        const message = { id, a: { bodyType: a.bodyType, ...sa }, b: { bodyType: b.bodyType, ...sb } };
+        // A worker that failed meanwhile has had everything waiting answered here.
+        if (worker === w) w.postMessage(message, transfer);
+      })
+      .catch(() => settleHere(id));
   });
 }

@@ -1,23 +1,14 @@
 // Compares two request bodies as the unsaved-changes test does, away from the window's thread:
 // reading a JSON body of megabytes takes seconds on a slow machine.
-import type { SentText } from './bodyCompare';
+import { textReceived, type KeptText, type SentText } from './bodyCompareWire';
 import { requestBodiesEqual } from './requestModel';
 
 type Question = { id: number; a: SentText & { bodyType: string }; b: SentText & { bodyType: string } };
 
-// The texts the page sent, by number; the page sends each once and keeps track of the same four.
-const texts: { ref: number; text: string }[] = [];
+// The texts the page sent, by number; the page keeps track of the same ones.
+const texts: KeptText[] = [];
 const decoder = new TextDecoder();
-
-function textOf(sent: SentText): string | undefined {
-  if (sent.bytes !== undefined || sent.text !== undefined) {
-    const text = sent.text ?? decoder.decode(sent.bytes);
-    texts.push({ ref: sent.ref, text });
-    if (texts.length > 4) texts.shift();
-    return text;
-  }
-  return texts.find((t) => t.ref === sent.ref)?.text;
-}
+const textOf = (sent: SentText) => textReceived(sent, texts, decoder);
 
 self.onmessage = (e: MessageEvent<Question>) => {
   const { id, a, b } = e.data;

@@ -77,13 +77,25 @@ export function cloneRequest(model: RequestModel): RequestModel {
   };
 }
 
-function comparableRows(rows: readonly KeyValueRow[]): unknown[] {
-  return rows.map((r) => [r.key, r.value, r.enabled, r.comment ?? '']);
+// Row lists are replaced, never changed in place, and an edit of the body keeps the same lists:
+// their comparable text is made once per list (a JSON array body can bring tens of thousands of
+// form rows along, and every key typed would otherwise write them all out twice).
+const comparableLists = new WeakMap<readonly object[], string>();
+
+function comparableList<R extends object>(rows: readonly R[], fields: (r: R) => unknown[]): string {
+  let text = comparableLists.get(rows);
+  if (text === undefined) {
+    text = JSON.stringify(rows.map(fields));
+    comparableLists.set(rows, text);
+  }
+  return text;
 }
 
-function comparableFields(rows: readonly BodyFieldRow[]): unknown[] {
-  return rows.map((r) => [r.key, r.value, r.enabled, r.fieldType, r.filePath ?? '', r.comment ?? '']);
-}
+const comparableRows = (rows: readonly KeyValueRow[]) =>
+  comparableList(rows, (r) => [r.key, r.value, r.enabled, r.comment ?? '']);
+
+const comparableFields = (rows: readonly BodyFieldRow[]) =>
+  comparableList(rows, (r) => [r.key, r.value, r.enabled, r.fieldType, r.filePath ?? '', r.comment ?? '']);
 
 // Dirty checks run on every edit and compare against the same baseline body each time; the last
 // few compacted bodies are kept so a large body is read once per change, not twice.
@@ -106,14 +118,11 @@ function comparableBody(model: Pick<RequestModel, 'bodyType' | 'body'>): string 
   return compactedBody(trimmed);
 }
 
-function comparable(model: RequestModel): string {
+function comparableScalars(model: RequestModel): string {
   return JSON.stringify([
     model.name.trim(),
     model.method,
     model.url,
-    comparableRows(model.params),
-    comparableRows(model.headers),
-    comparableFields(model.bodyFields),
     model.bodyType,
     model.authType,
     model.authToken,
@@ -122,6 +131,16 @@ function comparable(model: RequestModel): string {
     model.authApiKeyName ?? '',
     model.authApiKey ?? '',
   ]);
+}
+
+/** Whether the two agree in everything but the body text. */
+function sameOutsideBody(a: RequestModel, b: RequestModel): boolean {
+  return (
+    comparableScalars(a) === comparableScalars(b) &&
+    (a.params === b.params || comparableRows(a.params) === comparableRows(b.params)) &&
+    (a.headers === b.headers || comparableRows(a.headers) === comparableRows(b.headers)) &&
+    (a.bodyFields === b.bodyFields || comparableFields(a.bodyFields) === comparableFields(b.bodyFields))
+  );
 }
 
 /** The bodies' half of `requestsEqual`, for models whose other members agree. */
@@ -146,13 +165,13 @@ export function onlyLargeBodiesDiffer(a: RequestModel, b: RequestModel): boolean
     b.bodyType === 'json' &&
     a.body !== b.body &&
     Math.max(a.body.length, b.body.length) >= LARGE_BODY_CHARS &&
-    comparable(a) === comparable(b)
+    sameOutsideBody(a, b)
   );
 }
 
 /** The equality behind every unsaved-changes flag; ids are left out. */
 export function requestsEqual(a: RequestModel, b: RequestModel): boolean {
   // The body, possibly megabytes, is compared on its own and only when the rest agrees.
-  if (comparable(a) !== comparable(b)) return false;
+  if (!sameOutsideBody(a, b)) return false;
   return requestBodiesEqual(a, b);
 }

@@ -39,7 +39,8 @@ import { prettyJsonText } from '../../model';
 import type { CodeEditorOptions, CodeEditorProps } from '../codeEditorTypes';
 import { registerEditor } from '../editorRegistry';
 import { commandPalette, openCommandPalette, type PaletteCommand } from './commandPalette';
-import { checkRelaxedJson } from './relaxedJsonCheck';
+import { docText, docTextInSlices, knowDocText } from './docText';
+import { checkRelaxedJson, checkRelaxedJsonInSlices, type JsonFault } from './relaxedJsonCheck';
 import { editorShortcutFor, type EditorShortcutAction } from './shortcuts';
 import { buildEditorTheme, isDarkDocument } from './theme';
 
@@ -85,11 +86,19 @@ function watchTheme(): void {
 
 // ---- JSON checking that allows comments and trailing commas ----
 
-function relaxedJsonDiagnostics(view: EditorView): Diagnostic[] {
-  const text = view.state.doc.toString();
-  const fault = checkRelaxedJson(text);
+function diagnosticsOf(fault: JsonFault | null | undefined): Diagnostic[] {
   if (!fault) return [];
   return [{ from: fault.from, to: Math.max(fault.to, fault.from), severity: 'error', message: fault.message }];
+}
+
+function relaxedJsonDiagnostics(view: EditorView): Diagnostic[] | Promise<Diagnostic[]> {
+  const doc = view.state.doc;
+  if (doc.length <= LARGE_DOCUMENT_CHARS) return diagnosticsOf(checkRelaxedJson(docText(doc)));
+  // A large document is read and checked in slices; an answer for an older version is not wanted.
+  const stale = () => view.state.doc !== doc;
+  return docTextInSlices(doc, stale)
+    .then((text) => (text === undefined ? undefined : checkRelaxedJsonInSlices(text, stale)))
+    .then(diagnosticsOf);
 }
 
 const jsonCommentTokens = jsonLanguage.data.of({ commentTokens: { line: '//', block: { open: '/*', close: '*/' } } });
@@ -124,7 +133,7 @@ function openFind(view: EditorView, field: 'search' | 'replace'): void {
 }
 
 function formatDocument(view: EditorView): void {
-  const pretty = prettyJsonText(view.state.doc.toString());
+  const pretty = prettyJsonText(docText(view.state.doc));
   if (pretty === undefined) return;
   view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: pretty }, userEvent: 'input.format' });
 }
@@ -164,10 +173,22 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
       cancelPending();
       const view = viewRef.current;
       if (!view) return;
-      const text = view.state.doc.toString();
+      const text = docText(view.state.doc);
       if (text === lastKnown.current) return;
       lastKnown.current = text;
       propsRef.current.onChange?.(text);
+    };
+
+    // After a pause, the text of a large document is built in slices, then handed over; an edit
+    // meanwhile starts the pause again, and a flush (send, save, blur) hands it over at once.
+    const handOverInSlices = () => {
+      pendingTimer.current = null;
+      const doc = viewRef.current?.state.doc;
+      if (!doc) return;
+      const stale = () => viewRef.current?.state.doc !== doc;
+      void docTextInSlices(doc, stale).then((text) => {
+        if (text !== undefined && !stale()) emit();
+      });
     };
 
     const run = (action: EditorShortcutAction, view: EditorView) => {
@@ -180,7 +201,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
         case 'format':
           if (shortcuts?.onFormat) {
             emit();
-            shortcuts.onFormat(view.state.doc.toString());
+            shortcuts.onFormat(docText(view.state.doc));
           } else formatDocument(view);
           return;
         case 'palette':
@@ -248,7 +269,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
           if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
           if (update.state.doc.length > LARGE_DOCUMENT_CHARS) {
             cancelPending();
-            pendingTimer.current = setTimeout(emit, LARGE_DOCUMENT_PAUSE_MS);
+            pendingTimer.current = setTimeout(handOverInSlices, LARGE_DOCUMENT_PAUSE_MS);
           } else {
             emit();
           }
@@ -256,6 +277,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
         EditorView.domEventHandlers({ blur: () => emit() }),
       ],
     });
+    knowDocText(state.doc, initial.value);
     const view = new EditorView({ state, parent: host });
     viewRef.current = view;
     liveViews.add(view);
@@ -304,11 +326,12 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
     if (pendingTimer.current !== null) clearTimeout(pendingTimer.current);
     pendingTimer.current = null;
     lastKnown.current = value;
-    if (view.state.doc.toString() === value) return;
+    if (docText(view.state.doc) === value) return;
     view.dispatch({
       changes: { from: 0, to: view.state.doc.length, insert: value },
       annotations: fromOutside.of(true),
     });
+    knowDocText(view.state.doc, value);
   }, [value]);
 
   // Options that may change while the editor lives.

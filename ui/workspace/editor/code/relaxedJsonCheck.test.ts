@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { checkRelaxedJson } from './relaxedJsonCheck';
+import { checkRelaxedJson, checkRelaxedJsonInSlices } from './relaxedJsonCheck';
 
 describe('checkRelaxedJson', () => {
   it.each([
@@ -34,5 +34,27 @@ describe('checkRelaxedJson', () => {
   it('does not overflow on deep nesting', () => {
     const deep = '['.repeat(100_000) + ']'.repeat(100_000);
     expect(checkRelaxedJson(deep)).toBeNull();
+  });
+
+  describe('in slices', () => {
+    // Large enough to pause many times; the faults sit past the first pauses.
+    const big = JSON.stringify(
+      Array.from({ length: 20_000 }, (_, i) => ({ id: i, tags: ['a', 'b'], on: i % 2 === 0 })),
+    );
+    it.each([
+      ['a clean large body', big],
+      ['a fault near the end', big.slice(0, -1)],
+      ['a fault in the middle', big.replace('"id":10000,', '"id":10000 ')],
+      ['a small faulty body', '{"a": tru}'],
+    ])('%s gives what the whole check gives', async (_label, text) => {
+      // Tiny slices, so the scan really stops and resumes.
+      expect(await checkRelaxedJsonInSlices(text, () => false, 0)).toEqual(checkRelaxedJson(text));
+    });
+
+    it('stops without an answer once the text is stale', async () => {
+      let slices = 0;
+      expect(await checkRelaxedJsonInSlices(big, () => ++slices > 2, 0)).toBeUndefined();
+      expect(slices).toBe(3);
+    });
   });
 });

@@ -1,5 +1,7 @@
 // A single pass over JSON as users type it (comments and trailing commas allowed) that reports the
-// first fault with its position. It builds no values, so checking a large body stays cheap.
+// first fault with its position. It builds no values, so checking a large body stays cheap; and it
+// can pause between stretches of the text, so a body of megabytes is checked without holding the
+// window.
 
 export interface JsonFault {
   from: number;
@@ -42,8 +44,13 @@ class Fault extends Error {
   }
 }
 
-export function checkRelaxedJson(text: string): JsonFault | null {
+/** How many characters the scan reads between chances to pause. */
+const STRETCH_CHARS = 1 << 16;
+
+// The scan, pausing (yielding) after about every stretch of characters when `pausing` is set.
+function* scan(text: string, pausing: boolean): Generator<void, JsonFault | null> {
   let i = 0;
+  let pauseAt = pausing ? STRETCH_CHARS : Infinity;
   const n = text.length;
   const code = (at: number) => text.charCodeAt(at);
 
@@ -190,6 +197,10 @@ export function checkRelaxedJson(text: string): JsonFault | null {
       }
       if (top === Ch.OpenBrace) member();
       opened = value();
+      if (i >= pauseAt) {
+        pauseAt = i + STRETCH_CHARS;
+        yield;
+      }
     }
     skip();
     if (i < n) throw new Fault(i, 'Unexpected text after the end of the document');
@@ -197,5 +208,36 @@ export function checkRelaxedJson(text: string): JsonFault | null {
   } catch (e) {
     if (e instanceof Fault) return { from: e.at, to: Math.min(n, e.at + e.length), message: e.message };
     throw e;
+  }
+}
+
+export function checkRelaxedJson(text: string): JsonFault | null {
+  const steps = scan(text, false);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * The same check, run in slices of about `sliceMs` with the window free between them. Gives
+ * undefined, without finishing, once `stale` says the answer is no longer wanted.
+ */
+export async function checkRelaxedJsonInSlices(
+  text: string,
+  stale: () => boolean,
+  sliceMs = 8,
+): Promise<JsonFault | null | undefined> {
+  const steps = scan(text, true);
+  for (;;) {
+    await nextTask();
+    if (stale()) return undefined;
+    const until = performance.now() + sliceMs;
+    do {
+      const step = steps.next();
+      if (step.done) return step.value;
+    } while (performance.now() < until);
   }
 }
