@@ -9,6 +9,7 @@ import { ModelGeneratorPanel } from '../models/ModelGeneratorPanel';
 import type { RequestModel, StoredResponseInfo } from '../model';
 import type { StoredFailedRequest } from './displayEntry';
 import { formatResponseBody } from './formatResponseBody';
+import { largeBodyOf, type LargeBody } from './largeBody';
 import { LargeTextView } from './LargeTextView';
 import type { ResponsePlacement } from './placement';
 import { buildPreviewDocument, PREVIEW_SANDBOX } from './previewDocument';
@@ -79,12 +80,16 @@ function BodyText({
   onChange,
   editorKey,
 }: {
-  text: string;
+  text: string | LargeBody;
   language: string;
   editable: boolean;
   onChange?: (value: string) => void;
   editorKey: string;
 }) {
+  if (typeof text !== 'string') {
+    if (!editable) return <LargeTextView pieces={text.pieces} />;
+    text = text.text();
+  }
   if (!editable && needsLargeTextView(text)) return <LargeTextView text={text} />;
   return (
     <div className="pm-response__editor" data-testid="response-body-editor">
@@ -137,9 +142,11 @@ export function ResponseViewer({
   const loading = !hasResponse && (isSending || isLoadingExample);
   const filled = !empty && !loading;
 
+  // A body of many megabytes is past what the viewer formats: it is shown as it came, from its pieces.
+  const large = largeBodyOf(response);
   const formatted = useMemo(
-    () => (hasResponse && !editable ? formatResponseBody(response.body, response.contentType) : undefined),
-    [hasResponse, editable, response],
+    () => (hasResponse && !editable && !large ? formatResponseBody(response.body, response.contentType) : undefined),
+    [hasResponse, editable, response, large],
   );
 
   const bodyView = () => {
@@ -155,6 +162,7 @@ export function ResponseViewer({
         />
       );
     }
+    if (large) return <BodyText text={large} language="plaintext" editable={false} editorKey="plaintext" />;
     const text = formatted && formatted.text !== '' ? formatted.text : 'Empty response body.';
     const language = formatted?.isJson ? 'json' : 'plaintext';
     return <BodyText text={text} language={language} editable={false} editorKey={language} />;
@@ -239,7 +247,7 @@ export function ResponseViewer({
     if (view === 'raw' && filled) {
       return (
         <BodyText
-          text={response?.body ?? ''}
+          text={large ?? response?.body ?? ''}
           language="plaintext"
           editable={editable && hasResponse}
           editorKey={`raw:${String(exampleContentKey ?? '')}`}
