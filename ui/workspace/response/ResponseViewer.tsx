@@ -58,6 +58,8 @@ export function needsLargeTextView(text: string): boolean {
   return false;
 }
 
+type ShownText = { text: string; language: string; editorKey: string };
+
 function useSendTimer(active: boolean): number {
   const [elapsed, setElapsed] = useState(0);
   useEffect(() => {
@@ -137,6 +139,7 @@ export function ResponseViewer({
   }, [view]);
 
   const elapsed = useSendTimer(isSending && !hasResponse);
+  const keptEditor = useRef<ShownText | null>(null);
 
   const empty = !hasResponse && !hasError && !isSending && !cancelled && !isLoadingExample;
   const loading = !hasResponse && (isSending || isLoadingExample);
@@ -162,10 +165,19 @@ export function ResponseViewer({
         />
       );
     }
-    if (large) return <BodyText text={large} language="plaintext" editable={false} editorKey="plaintext" />;
+    if (large) return <LargeTextView pieces={large.pieces} />;
     const text = formatted && formatted.text !== '' ? formatted.text : 'Empty response body.';
     const language = formatted?.isJson ? 'json' : 'plaintext';
-    return <BodyText text={text} language={language} editable={false} editorKey={language} />;
+    return readOnlyText(text, language, language);
+  };
+
+  // The read-only editor of the body and Raw views sits in a slot of its own below, kept (hidden)
+  // while the next send runs, so the next response reuses it instead of building a new editor.
+  let editorSlot: ShownText | null = null;
+  const readOnlyText = (text: string, language: string, editorKey: string) => {
+    if (needsLargeTextView(text)) return <LargeTextView text={text} />;
+    editorSlot = { text, language, editorKey };
+    return null;
   };
 
   const renderArea = () => {
@@ -244,6 +256,9 @@ export function ResponseViewer({
         </div>
       );
     }
+    if (view === 'raw' && filled && !editable) {
+      return large ? <LargeTextView pieces={large.pieces} /> : readOnlyText(response?.body ?? '', 'plaintext', 'raw:');
+    }
     if (view === 'raw' && filled) {
       return (
         <BodyText
@@ -258,6 +273,10 @@ export function ResponseViewer({
     if (filled) return bodyView();
     return null;
   };
+
+  const area = renderArea();
+  if (editorSlot) keptEditor.current = editorSlot;
+  const keptText = keptEditor.current;
 
   const tabs: { id: ResponseView; label: string }[] = hasResponse
     ? [
@@ -330,7 +349,20 @@ export function ResponseViewer({
           onChange={(patch) => onExampleResponseChange?.(patch)}
         />
       ) : null}
-      <div className="pm-response__area">{renderArea()}</div>
+      <div className="pm-response__area">
+        {area}
+        {keptText ? (
+          <div className="pm-response__editor" data-testid="response-body-editor" hidden={editorSlot === null}>
+            <CodeEditor
+              key={keptText.editorKey}
+              value={keptText.text}
+              language={keptText.language}
+              height="100%"
+              options={{ readOnly: true, ariaLabel: 'Response body' }}
+            />
+          </div>
+        ) : null}
+      </div>
     </section>
   );
 }
