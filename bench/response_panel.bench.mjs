@@ -31,6 +31,7 @@ const cases = [
   { label: '50 MB JSON, indented', size: 50 * 1024 * 1024, shape: 'pretty' },
 ];
 
+const fixed = (x) => (typeof x === 'number' && Number.isFinite(x) ? x.toFixed(0) : '-');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // In the page: the engine alone, with the same arguments the executor sends.
@@ -46,7 +47,8 @@ window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), me
   .then((r) => { const ms = performance.now() - t0; setTimeout(() => { clearInterval(beat); done({ ms, stall, bytes: r.sizeBytes }); }, 200); },
     (e) => { clearInterval(beat); done({ error: String(e) }); });`;
 
-// In the page: press Send, wait for the body's first rows, two frames later it is painted.
+// In the page: press Send, wait for the body's first rows; they are painted with the frame whose
+// callback first sees them, so a task queued there runs once they are on screen.
 const UI = `
 const done = arguments[arguments.length - 1];
 const stalls = [];
@@ -59,7 +61,8 @@ if (longTasks) {
 let last = performance.now();
 let worstGap = 0;
 let worstAt = 0; // when the longest stall ended, from Send
-const beat = setInterval(() => { const now = performance.now(); const gap = now - last - 5; if (gap > worstGap) { worstGap = gap; worstAt = now - t0; } stalls.push(gap); last = now; }, 5);
+const gaps = []; // the stalls over 30 ms: when each ended (from Send) and how long it was
+const beat = setInterval(() => { const now = performance.now(); const gap = now - last - 5; if (gap > worstGap) { worstGap = gap; worstAt = now - t0; } if (gap > 30) gaps.push([Math.round(now - t0), Math.round(gap)]); stalls.push(gap); last = now; }, 5);
 const viewer = () => document.querySelector('[data-testid="response-viewer"]');
 const painted = () => { const v = viewer(); return v && (v.querySelector('.cm-line') || v.querySelector('.pm-large-text__row')) && v.querySelector('[data-testid="response-meta"]'); };
 const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Send' && !b.disabled);
@@ -72,17 +75,21 @@ const t0 = performance.now();
 button.click();
 const check = () => {
   if (!painted()) { requestAnimationFrame(check); return; }
-  requestAnimationFrame(() => requestAnimationFrame(() => {
+  setTimeout(() => {
     const ms = performance.now() - t0;
-    // Keep watching a little after the paint: background work (indexing, storing) counts too.
-    setTimeout(() => {
+    // Keep watching until the whole body is in and a little after: the rest of the transfer and
+    // the background work (indexing, storing) count too.
+    const whenStored = (then) => (performance.getEntriesByName('kelu-send-stored').some((e) => e.startTime >= t0) ? then() : setTimeout(() => whenStored(then), 50));
+    whenStored(() => setTimeout(() => {
       clearInterval(beat);
       watch.disconnect();
       observer && observer.disconnect();
       const mark = (name) => { const e = performance.getEntriesByName(name).pop(); return e ? e.startTime - t0 : NaN; };
-      done({ ms, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, worstAt, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
-    }, 1500);
-  }));
+      const marks = performance.getEntriesByType('mark').filter((e) => e.startTime >= t0).map((e) => [e.name.replace(/^kelu-/, ''), Math.round(e.startTime - t0)]);
+      performance.clearMarks();
+      done({ ms, gaps, marks, answered: mark('kelu-send-answered'), stored: mark('kelu-send-stored'), shown: shownAt - t0, worstAt, stall: Math.max(0, ...stalls), source: longTasks ? 'longtask' : 'heartbeat' });
+    }, 1500));
+  }, 0);
 };
 requestAnimationFrame(check);`;
 
@@ -195,7 +202,7 @@ async function main() {
         shown.push(u.shown);
         if (process.env.BENCH_MARKS)
           console.log(
-            `  ${c.label}: answered ${u.answered.toFixed(0)} stored ${u.stored.toFixed(0)} state ${u.shown.toFixed(0)} paint ${u.ms.toFixed(0)} stall ${u.stall.toFixed(0)} at ${u.worstAt.toFixed(0)}`,
+            `  ${c.label}: answered ${fixed(u.answered)} stored ${fixed(u.stored)} state ${fixed(u.shown)} paint ${fixed(u.ms)} stall ${fixed(u.stall)} at ${fixed(u.worstAt)}\n    marks ${u.marks.map(([n, t]) => `${n}@${t}`).join(' ')}\n    stalls ${u.gaps.map(([t, g]) => `${g}ms@${t}`).join(' ')}`,
           );
         source = u.source;
       }

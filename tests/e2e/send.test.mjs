@@ -186,27 +186,44 @@ describe('send and response', () => {
 
   it('a body of megabytes reaches the page whole, read once through the held-body path', async () => {
     const expected = Buffer.from(await (await fetch(echo.url + LARGE_PATH)).arrayBuffer());
-    const read = await app.execAsyncLong(
-      60000,
-      `const [url, done] = arguments;
+    // In the page: send, then read the held body in blocks over the bridge as the panel does, and
+    // once more (by blocks and through the scheme), which must be refused.
+    const READ = `const [url, body, done] = arguments;
        const hex = async (text) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text)))]
          .map((b) => b.toString(16).padStart(2, '0')).join('');
-       window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), method: 'GET', url, headers: {},
-         useSystemProxy: false, logRequest: false, streamLargeBody: true })
+       window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), method: body ? 'POST' : 'GET', url,
+         headers: body ? { 'Content-Type': 'text/plain' } : {}, body, useSystemProxy: false, logRequest: false,
+         streamLargeBody: true })
          .then(async (r) => {
-           const first = await fetch('/__reply/' + r.bodyStream);
-           const text = await first.text();
-           const again = await fetch('/__reply/' + r.bodyStream).then((x) => 'status ' + x.status, () => 'refused');
-           done({ body: r.body, sizeBytes: r.sizeBytes, length: text.length, hash: await hex(text), again });
-         }, (e) => done({ error: String(e) }));`,
-      echo.url + LARGE_PATH,
-    );
+           const blocks = [];
+           for (;;) {
+             const block = await window.__KELU__.invoke('read_reply_body', { token: r.bodyStream });
+             if (block === '') break;
+             blocks.push(block);
+           }
+           const text = blocks.join('');
+           const again = await window.__KELU__.invoke('read_reply_body', { token: r.bodyStream }).then(() => 'read', String);
+           const scheme = await fetch('/__reply/' + r.bodyStream).then((x) => 'status ' + x.status, () => 'refused');
+           const sent = body && unescape(encodeURIComponent(body)); // its UTF-8 bytes, as the origin echoes them
+           done({ body: r.body, sizeBytes: r.sizeBytes, length: text.length, hash: await hex(text), blocks: blocks.length,
+             again, scheme, replaced: text.includes('\\uFFFD'), echoed: body ? JSON.parse(text).received.endsWith(sent) : null });
+         }, (e) => done({ error: String(e) }));`;
+    const read = await app.execAsyncLong(60000, READ, echo.url + LARGE_PATH, null);
     assert.equal(read.error, undefined);
     assert.equal(read.body, '');
     assert.equal(read.sizeBytes, expected.length);
     assert.equal(read.length, expected.toString('utf8').length);
     assert.equal(read.hash, createHash('sha256').update(expected).digest('hex'));
-    assert.notEqual(read.again, 'status 200');
+    assert.equal(read.again, 'no such reply body');
+    assert.notEqual(read.scheme, 'status 200');
+
+    // Blocks end on whole characters: a body of two-, three- and four-byte characters over several
+    // blocks comes back without a replaced character.
+    const wide = await app.execAsyncLong(60000, READ, echo.url + '/echo', 'é€😀x'.repeat(300000));
+    assert.equal(wide.error, undefined);
+    assert.ok(wide.blocks > 1, `${wide.blocks} blocks`);
+    assert.equal(wide.replaced, false);
+    assert.equal(wide.echoed, true);
 
     // The panel shows it, as plain text in the light view, from its first line.
     await openRequest(app, ids.large);

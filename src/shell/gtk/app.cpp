@@ -5,9 +5,12 @@
 #include <sodium.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -113,6 +116,62 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 
 // --- IPC --------------------------------------------------------------------------------------
 
+// Held bodies the page reads block by block over the bridge ("read_reply_body"). Through the
+// asset scheme WebKit pulls a body in 8 KB reads on this loop and paints no frame until the last
+// one; blocks asked for by the page leave it free to paint between them. Main thread only.
+struct OpenReply {
+  std::string token;
+  std::string body;
+  std::size_t at = 0;
+  std::chrono::steady_clock::time_point used;
+};
+std::deque<OpenReply> open_replies;
+constexpr std::size_t reply_block_bytes = 4 * 1024 * 1024;
+
+// The next block of the body as text (empty at the end), or null with an error text.
+JSCValue* next_reply_block(JSCContext* js, const nlohmann::json& args, std::string& error) {
+  const auto token_member = args.find("token");
+  if (token_member == args.end() || !token_member->is_string()) {
+    error = "no such reply body";
+    return nullptr;
+  }
+  const std::string token = token_member->get<std::string>();
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(open_replies, [&](const OpenReply& r) {
+    return now - r.used > core::ReplyBodies::unread_lifetime;
+  });
+  auto it = std::find_if(open_replies.begin(), open_replies.end(),
+                         [&](const OpenReply& r) { return r.token == token; });
+  const auto close = args.find("close");
+  if (close != args.end() && close->is_boolean() && close->get<bool>()) {
+    if (it != open_replies.end())
+      open_replies.erase(it);
+    else
+      core::reply_bodies().take(token);
+    return jsc_value_new_null(js);
+  }
+  if (it == open_replies.end()) {
+    auto body = core::reply_bodies().take(token);
+    if (!body) {
+      error = "no such reply body";
+      return nullptr;
+    }
+    while (open_replies.size() >= core::ReplyBodies::max_held) open_replies.pop_front();
+    open_replies.push_back({token, std::move(*body), 0, now});
+    it = std::prev(open_replies.end());
+  }
+  it->used = now;
+  // Whole characters only (the body is UTF-8), so each block is a text of its own.
+  std::size_t n = std::min(reply_block_bytes, it->body.size() - it->at);
+  while (n > 0 && it->at + n < it->body.size() &&
+         (static_cast<unsigned char>(it->body[it->at + n]) & 0xC0) == 0x80)
+    --n;
+  g_autoptr(GBytes) bytes = g_bytes_new(it->body.data() + it->at, n);
+  it->at += n;
+  if (n == 0) open_replies.erase(it);
+  return jsc_value_new_string_from_bytes(js, bytes);
+}
+
 gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                         gpointer) {
   Shell& shell = *the_shell;
@@ -142,6 +201,20 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
                                   : core::Args::from_json(args_member != message.end()
                                                               ? *args_member
                                                               : nlohmann::json::object());
+
+  if (cmd == "read_reply_body") {
+    std::string error;
+    g_autoptr(JSCValue) block = next_reply_block(
+        jsc_value_get_context(value),
+        args_member != message.end() && args_member->is_object() ? *args_member
+                                                                 : nlohmann::json::object(),
+        error);
+    if (block != nullptr)
+      webkit_script_message_reply_return_value(reply, block);
+    else
+      webkit_script_message_reply_return_error_message(reply, error.c_str());
+    return TRUE;
+  }
 
   webkit_script_message_reply_ref(reply);
   JSCContext* js = jsc_value_get_context(value);

@@ -88,6 +88,24 @@ describe('ResponseViewer', () => {
     expect(screen.getByRole('button', { name: 'Example' })).toBeInTheDocument();
   });
 
+  it('keeps the body editor through the next send and shows the new body in it', async () => {
+    const json = (n: number) => ({ ...response, body: `{"n":${n}}`, contentType: 'application/json' });
+    const { rerender } = render(<ResponseViewer response={json(1)} />);
+    const editor = await screen.findByRole('textbox', { name: 'Response body' });
+    expect(editor).toHaveTextContent('"n": 1');
+    rerender(<ResponseViewer response={null} isSending />);
+    expect(screen.getByTestId('response-loading')).toBeVisible();
+    expect(screen.getByTestId('response-body-editor')).not.toBeVisible();
+    rerender(<ResponseViewer response={json(2)} />);
+    expect(screen.getByTestId('response-body-editor')).toBeVisible();
+    expect(screen.getByRole('textbox', { name: 'Response body' })).toBe(editor);
+    await vi.waitFor(() => expect(editor).toHaveTextContent('"n": 2'));
+    // Another language is another editor.
+    rerender(<ResponseViewer response={{ ...response, body: 'plain' }} />);
+    await vi.waitFor(() => expect(screen.getByRole('textbox', { name: 'Response body' })).toHaveTextContent('plain'));
+    expect(screen.getByRole('textbox', { name: 'Response body' })).not.toBe(editor);
+  });
+
   it('huge bodies skip the code editor', () => {
     expect(needsLargeTextView('x'.repeat(300_000))).toBe(true);
     expect(needsLargeTextView('a\n'.repeat(1000))).toBe(false);

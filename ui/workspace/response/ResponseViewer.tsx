@@ -9,6 +9,7 @@ import { ModelGeneratorPanel } from '../models/ModelGeneratorPanel';
 import type { RequestModel, StoredResponseInfo } from '../model';
 import type { StoredFailedRequest } from './displayEntry';
 import { formatResponseBody } from './formatResponseBody';
+import { largeBodyOf, type LargeBody } from './largeBody';
 import { LargeTextView } from './LargeTextView';
 import type { ResponsePlacement } from './placement';
 import { buildPreviewDocument, PREVIEW_SANDBOX } from './previewDocument';
@@ -57,6 +58,8 @@ export function needsLargeTextView(text: string): boolean {
   return false;
 }
 
+type ShownText = { text: string; language: string; editorKey: string };
+
 function useSendTimer(active: boolean): number {
   const [elapsed, setElapsed] = useState(0);
   useEffect(() => {
@@ -79,12 +82,16 @@ function BodyText({
   onChange,
   editorKey,
 }: {
-  text: string;
+  text: string | LargeBody;
   language: string;
   editable: boolean;
   onChange?: (value: string) => void;
   editorKey: string;
 }) {
+  if (typeof text !== 'string') {
+    if (!editable) return <LargeTextView pieces={text.pieces} />;
+    text = text.text();
+  }
   if (!editable && needsLargeTextView(text)) return <LargeTextView text={text} />;
   return (
     <div className="pm-response__editor" data-testid="response-body-editor">
@@ -132,14 +139,17 @@ export function ResponseViewer({
   }, [view]);
 
   const elapsed = useSendTimer(isSending && !hasResponse);
+  const keptEditor = useRef<ShownText | null>(null);
 
   const empty = !hasResponse && !hasError && !isSending && !cancelled && !isLoadingExample;
   const loading = !hasResponse && (isSending || isLoadingExample);
   const filled = !empty && !loading;
 
+  // A body of many megabytes is past what the viewer formats: it is shown as it came, from its pieces.
+  const large = largeBodyOf(response);
   const formatted = useMemo(
-    () => (hasResponse && !editable ? formatResponseBody(response.body, response.contentType) : undefined),
-    [hasResponse, editable, response],
+    () => (hasResponse && !editable && !large ? formatResponseBody(response.body, response.contentType) : undefined),
+    [hasResponse, editable, response, large],
   );
 
   const bodyView = () => {
@@ -155,9 +165,19 @@ export function ResponseViewer({
         />
       );
     }
+    if (large) return <LargeTextView pieces={large.pieces} />;
     const text = formatted && formatted.text !== '' ? formatted.text : 'Empty response body.';
     const language = formatted?.isJson ? 'json' : 'plaintext';
-    return <BodyText text={text} language={language} editable={false} editorKey={language} />;
+    return readOnlyText(text, language, language);
+  };
+
+  // The read-only editor of the body and Raw views sits in a slot of its own below, kept (hidden)
+  // while the next send runs, so the next response reuses it instead of building a new editor.
+  let editorSlot: ShownText | null = null;
+  const readOnlyText = (text: string, language: string, editorKey: string) => {
+    if (needsLargeTextView(text)) return <LargeTextView text={text} />;
+    editorSlot = { text, language, editorKey };
+    return null;
   };
 
   const renderArea = () => {
@@ -236,10 +256,13 @@ export function ResponseViewer({
         </div>
       );
     }
+    if (view === 'raw' && filled && !editable) {
+      return large ? <LargeTextView pieces={large.pieces} /> : readOnlyText(response?.body ?? '', 'plaintext', 'raw:');
+    }
     if (view === 'raw' && filled) {
       return (
         <BodyText
-          text={response?.body ?? ''}
+          text={large ?? response?.body ?? ''}
           language="plaintext"
           editable={editable && hasResponse}
           editorKey={`raw:${String(exampleContentKey ?? '')}`}
@@ -250,6 +273,10 @@ export function ResponseViewer({
     if (filled) return bodyView();
     return null;
   };
+
+  const area = renderArea();
+  if (editorSlot) keptEditor.current = editorSlot;
+  const keptText = keptEditor.current;
 
   const tabs: { id: ResponseView; label: string }[] = hasResponse
     ? [
@@ -322,7 +349,20 @@ export function ResponseViewer({
           onChange={(patch) => onExampleResponseChange?.(patch)}
         />
       ) : null}
-      <div className="pm-response__area">{renderArea()}</div>
+      <div className="pm-response__area">
+        {area}
+        {keptText ? (
+          <div className="pm-response__editor" data-testid="response-body-editor" hidden={editorSlot === null}>
+            <CodeEditor
+              key={keptText.editorKey}
+              value={keptText.text}
+              language={keptText.language}
+              height="100%"
+              options={{ readOnly: true, ariaLabel: 'Response body' }}
+            />
+          </div>
+        ) : null}
+      </div>
     </section>
   );
 }

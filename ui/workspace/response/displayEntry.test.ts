@@ -1,13 +1,15 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { StoredResponseInfo } from '../model';
 import {
   applyDisplayEntry,
+  isStoredFormOf,
   keepNewestEntries,
   responseDisplayKeyFor,
   STORED_BODY_LIMIT,
   TRUNCATION_MARKER,
   type DisplayState,
 } from './displayEntry';
+import { ChunkedText, LargeBody, responseWithLargeBody } from './largeBody';
 
 const response = (body: string): StoredResponseInfo => ({
   status: 200,
@@ -93,5 +95,24 @@ describe('applyDisplayEntry', () => {
     const kept = keepNewestEntries(order, entries);
     expect(kept.order).toEqual(order.slice(10));
     expect(Object.keys(kept.entries)).toHaveLength(50);
+  });
+});
+
+describe('applyDisplayEntry with a body kept in pieces', () => {
+  it('stores the cut head, never the joined text', () => {
+    const text = '[' + '{"id":1},'.repeat(600_000) + '{"id":2}]';
+    const pieces = new ChunkedText([text.slice(0, 3_000_000), text.slice(3_000_000)]);
+    const large = new LargeBody(pieces, text.slice(0, 1_000_000));
+    const joins = vi.spyOn(large, 'text');
+    const { body: _body, ...info } = response('');
+    const original = responseWithLargeBody({ ...info, sizeBytes: text.length }, large);
+    const { entry } = applyDisplayEntry(empty(), 'k', { response: original });
+    expect(joins).not.toHaveBeenCalled();
+    expect(entry?.response?.body.startsWith('[\n  {\n    "id": 1\n  },')).toBe(true);
+    expect(entry?.response?.body.endsWith(TRUNCATION_MARKER)).toBe(true);
+    expect(entry?.response?.sizeBytes).toBe(text.length);
+    expect(isStoredFormOf(entry?.response ?? null, original)).toBe(true);
+    // The response itself still gives the whole text when asked.
+    expect(original.body).toBe(text);
   });
 });

@@ -4,6 +4,7 @@
 
 import type { StoredResponseInfo } from '../model';
 import { FORMAT_LIMIT } from './formatResponseBody';
+import { largeBodyOf } from './largeBody';
 import { prettyJson } from './prettyJson';
 
 export interface StoredFailedRequest {
@@ -58,11 +59,12 @@ export function hasDisplayContent(entry: ResponseDisplayEntry): boolean {
  * The body as the store keeps it: JSON indented, then cut after 48000 characters. A body too big
  * to format in time is judged by its head, which is all that is kept of it anyway.
  */
-export function storedDisplayBody(body: string): string {
+export function storedDisplayBody(body: string, isHead = false): string {
   if (body === '') return body;
   // Only the head is kept, so only the head is written out; a body of a size the viewer formats is
   // still read whole, because only a body that is JSON throughout counts as JSON.
-  const pretty = prettyJson(body, { limit: STORED_BODY_LIMIT, checkRest: body.length <= FORMAT_LIMIT });
+  const checkRest = !isHead && body.length <= FORMAT_LIMIT;
+  const pretty = prettyJson(body, { limit: STORED_BODY_LIMIT, checkRest });
   const text = pretty ? pretty.text : body;
   return text.length > STORED_BODY_LIMIT ? text.slice(0, STORED_BODY_LIMIT) + TRUNCATION_MARKER : text;
 }
@@ -98,7 +100,15 @@ export function applyDisplayEntry(state: DisplayState, key: string, patch: Respo
       (merged as unknown as Record<string, unknown>)[member] = patch[member];
   }
   const entry = normalise(merged);
-  if (entry.response && entry.response.body !== '') {
+  const large = largeBodyOf(entry.response);
+  if (entry.response && large) {
+    // Judged and cut by its head: the whole text of a large body is never made for the store.
+    const original = entry.response;
+    const { status, statusText, ok, timeMs, sizeBytes, headers, contentType } = original;
+    const body = storedDisplayBody(large.head, true);
+    entry.response = { status, statusText, ok, timeMs, sizeBytes, headers, body, contentType };
+    storedForms.set(entry.response, original);
+  } else if (entry.response && entry.response.body !== '') {
     const body = storedDisplayBody(entry.response.body);
     if (body !== entry.response.body) {
       const original = entry.response;

@@ -7,6 +7,7 @@ import { invoke, isDesktopShell } from '../../shell/native';
 import { getAppSettings } from '../../shell/settings/appSettingsStore';
 import { isOkStatus, type MultipartPartPayload, type StoredResponseInfo } from '../model';
 import { utf8ByteLength } from '../model/values';
+import { responseWithLargeBody, type LargeBody } from '../response/largeBody';
 import { abortError } from './abortError';
 import { readReplyBody } from './readReplyBody';
 
@@ -74,7 +75,11 @@ export interface ExecuteRequestOptions {
 /** Characters of a large body that make its first screen; more than the viewer formats. */
 export const FIRST_PART_CHARS = 1_000_001;
 
-function toResponseInfo(payload: HttpResponsePayload, body: string): StoredResponseInfo {
+function toResponseInfo(payload: HttpResponsePayload, body: string | LargeBody): StoredResponseInfo {
+  if (typeof body !== 'string') {
+    const { body: _empty, bodyStream: _token, ...info } = payload;
+    return responseWithLargeBody({ ...info, ok: isOkStatus(payload.status) }, body);
+  }
   return {
     status: payload.status,
     statusText: payload.statusText,
@@ -109,15 +114,16 @@ export async function executeRequestNative(
     streamLargeBody: true,
   });
   const { onFirstPart } = options;
-  const send = answer.then(async (p) => {
-    if (p.bodyStream === undefined) return p;
+  const send = answer.then(async (p): Promise<StoredResponseInfo> => {
+    performance.mark?.('kelu-send-engine');
+    if (p.bodyStream === undefined) return toResponseInfo(p, p.body);
     const body = await readReplyBody(p.bodyStream, signal, {
       headChars: FIRST_PART_CHARS,
       onHead: onFirstPart && ((head) => onFirstPart(toResponseInfo(p, head))),
     });
-    return { ...p, body, bodyStream: undefined };
+    return toResponseInfo(p, body);
   });
-  let payload: HttpResponsePayload;
+  let response: StoredResponseInfo;
   if (signal) {
     let onAbort: (() => void) | undefined;
     const aborted = new Promise<never>((_resolve, reject) => {
@@ -131,14 +137,14 @@ export async function executeRequestNative(
     // The engine's late "RequestCancelled" answer is nobody's business once the caller moved on.
     send.catch(() => {});
     try {
-      payload = await Promise.race([send, aborted]);
+      response = await Promise.race([send, aborted]);
     } finally {
       if (onAbort) signal.removeEventListener('abort', onAbort);
     }
   } else {
-    payload = await send;
+    response = await send;
   }
-  return toResponseInfo(payload, payload.body);
+  return response;
 }
 
 /** Header values as name to text: absent values dropped, lists joined with ", ". */

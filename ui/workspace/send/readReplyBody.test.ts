@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { LARGE_BODY_CHARS, largeBodyOf, type LargeBody } from '../response/largeBody';
 import { executeRequest, FIRST_PART_CHARS } from './executeRequest';
 import { readReplyBody, replyBodyUrl } from './readReplyBody';
 
@@ -48,14 +49,28 @@ describe('readReplyBody', () => {
     expect(new URL(replyBodyUrl('abc')).pathname).toBe('/__reply/abc');
   });
 
-  it('tells the head once, when enough of the body is in', async () => {
-    const { response } = streamedAnswer(split('abcdefghij', [3, 6, 8]));
+  it.each([
+    ['ASCII', 'abcdefghij', [3, 6, 8], 'abcdef'],
+    ['a character split at the end of the head', 'abcdé!', [3, 5], 'abcd'],
+  ])('tells the head once, when enough of the body is in: %s', async (_label, text, at, head) => {
+    const { response } = streamedAnswer(split(text, at));
     vi.spyOn(globalThis, 'fetch').mockResolvedValue(response);
     const heads: string[] = [];
-    await expect(readReplyBody('t', undefined, { headChars: 5, onHead: (h) => heads.push(h) })).resolves.toBe(
-      'abcdefghij',
-    );
-    expect(heads).toEqual(['abcdef']);
+    const onHead = (h: LargeBody) => heads.push(h.head);
+    await expect(readReplyBody('t', undefined, { headChars: 4, onHead })).resolves.toBe(text);
+    expect(heads).toEqual([head]);
+  });
+
+  it('keeps a body over the large size in pieces, joined only when asked', async () => {
+    const text = 'é' + 'x'.repeat(LARGE_BODY_CHARS);
+    const { response } = streamedAnswer(split(text, [1, 1000, 70000]));
+    vi.spyOn(globalThis, 'fetch').mockResolvedValue(response);
+    const body = await readReplyBody('t');
+    if (typeof body === 'string') throw new Error('expected pieces');
+    expect(body.length).toBe(text.length);
+    expect(body.head.startsWith('éxxx')).toBe(true);
+    expect(body.pieces.slice(995, 1005)).toBe(text.slice(995, 1005));
+    expect(body.text()).toBe(text);
   });
 
   it('fails with the abort failure when cancelled midway, and stops reading', async () => {
@@ -95,6 +110,13 @@ describe('executeRequest with a held body', () => {
     bodyStream: 'tok',
   };
 
+  /** The host's side of a held body: its blocks, then the empty text. */
+  function blocksOf(text: string, at: number[]) {
+    const bounds = [0, ...at, text.length];
+    const blocks = [...bounds.slice(1).map((end, i) => text.slice(bounds[i], end)), ''];
+    return async (cmd: string) => (cmd === 'send_http_request' ? head : blocks.shift());
+  }
+
   function fakeBridge(answer: (cmd: string) => Promise<unknown>) {
     const calls: { cmd: string; args: Record<string, unknown> }[] = [];
     window.__KELU__ = {
@@ -109,10 +131,10 @@ describe('executeRequest with a held body', () => {
   }
 
   it('asks for it and gives the response with the whole body', async () => {
-    const calls = fakeBridge(async () => head);
-    vi.spyOn(globalThis, 'fetch').mockResolvedValue(streamedAnswer(split('{"big":"body"}', [3, 7])).response);
+    const calls = fakeBridge(blocksOf('{"big":"body"}', [3, 7]));
     const res = await executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' });
     expect(calls[0].args.streamLargeBody).toBe(true);
+    expect(calls.slice(1)).toEqual(Array(4).fill({ cmd: 'read_reply_body', args: { token: 'tok' } }));
     expect(res).toEqual({
       body: '{"big":"body"}',
       contentType: 'application/json',
@@ -125,10 +147,12 @@ describe('executeRequest with a held body', () => {
     });
   });
 
-  it('gives the first part of a large body ahead of the whole', async () => {
-    fakeBridge(async () => head);
-    const big = 'x'.repeat(FIRST_PART_CHARS + 10);
-    vi.spyOn(globalThis, 'fetch').mockResolvedValue(streamedAnswer(split(big, [FIRST_PART_CHARS + 1])).response);
+  it.each([
+    ['a body of a size that becomes one string', FIRST_PART_CHARS + 10, false],
+    ['a body kept in pieces', LARGE_BODY_CHARS + 10, true],
+  ])('gives the first part ahead of the whole: %s', async (_label, size, inPieces) => {
+    const big = 'x'.repeat(size);
+    fakeBridge(blocksOf(big, [FIRST_PART_CHARS + 1]));
     const parts: string[] = [];
     const res = await executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' }, undefined, {
       onFirstPart: (first) => {
@@ -137,31 +161,42 @@ describe('executeRequest with a held body', () => {
       },
     });
     expect(parts).toEqual([big.slice(0, FIRST_PART_CHARS + 1)]);
+    expect(largeBodyOf(res) !== undefined).toBe(inPieces);
+    // The whole text, however it is kept, and in every copy of the response.
     expect(res.body).toBe(big);
+    expect({ ...res }.body).toBe(big);
+    expect(Object.keys(res)).toEqual([
+      'status',
+      'statusText',
+      'ok',
+      'timeMs',
+      'sizeBytes',
+      'headers',
+      'body',
+      'contentType',
+    ]);
   });
 
-  it('a cancel while the body arrives cancels the send and stops the stream', async () => {
-    const calls = fakeBridge(async (cmd) => (cmd === 'send_http_request' ? head : null));
+  it('a cancel while the body arrives cancels the send and lets the host drop the body', async () => {
     const controller = new AbortController();
-    let cancelled = false;
-    let pulls = 0;
-    const body = new ReadableStream<Uint8Array>({
-      pull(c) {
-        pulls += 1;
-        if (pulls === 1) c.enqueue(encoder.encode('{"big":'));
-        else {
-          controller.abort();
-          return new Promise(() => {}); // the rest never comes
-        }
-      },
-      cancel() {
-        cancelled = true;
-      },
+    let reads = 0;
+    const calls = fakeBridge(async (cmd) => {
+      if (cmd === 'send_http_request') return head;
+      if (cmd !== 'read_reply_body') return null;
+      reads += 1;
+      if (reads === 1) return '{"big":';
+      controller.abort();
+      return new Promise(() => {}); // the rest never comes
     });
-    vi.spyOn(globalThis, 'fetch').mockResolvedValue(new Response(body));
     const sending = executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' }, controller.signal);
     await expect(sending).rejects.toMatchObject({ name: 'AbortError' });
-    expect(calls.map((c) => c.cmd)).toEqual(['send_http_request', 'cancel_http_request']);
-    await vi.waitFor(() => expect(cancelled).toBe(true));
+    await vi.waitFor(() =>
+      expect(calls.slice(3)).toEqual(
+        expect.arrayContaining([
+          { cmd: 'read_reply_body', args: { token: 'tok', close: true } },
+          { cmd: 'cancel_http_request', args: expect.anything() },
+        ]),
+      ),
+    );
   });
 });
