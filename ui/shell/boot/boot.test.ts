@@ -24,6 +24,7 @@ vi.mock('./crashReporting', () => ({
 }));
 vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
 vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
+vi.mock('./startPrefetch', () => ({ prefetchWorkspacePage: () => env.order.push('prefetch') }));
 vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
 import { startInterface } from './boot';
@@ -59,6 +60,8 @@ describe('startInterface', () => {
     release();
     await boot;
     expect(done).toBe(true);
+    // The page's requests leave once the session is read.
+    expect(env.order.at(-1)).toBe('prefetch');
   });
 
   it('does not let a silent credential store hold the first render back', async () => {
