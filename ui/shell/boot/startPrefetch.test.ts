@@ -7,7 +7,8 @@ vi.mock('../native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 
 import { workspaceQueryKey, workspacesQueryKey } from '../../cloud/query/queryKeys';
 import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberSession';
-import { prefetchWorkspacePage } from './startPrefetch';
+import { runSessionTeardown } from '../../cloud/session/sessionTeardown';
+import { START_WORKSPACE_KEY, prefetchWorkspacePage } from './startPrefetch';
 
 const ws = (id: number) => ({ id, slug: `w-${id}`, name: `W${id}`, created_at: '' });
 const tree = (id: number) => ({ id, name: `W${id}`, projects: [] });
@@ -22,6 +23,7 @@ beforeEach(() => {
   api.fetchWorkspace.mockImplementation(async (id: number) => tree(Number(id)));
   saveMemberToken('token');
   window.history.replaceState(null, '', '/');
+  window.localStorage.clear();
 });
 afterEach(() => {
   clearMemberSession();
@@ -30,19 +32,35 @@ afterEach(() => {
 
 describe('prefetchWorkspacePage', () => {
   it.each([
-    ['the first listed workspace without a parameter', '/', 4],
-    ['the workspace in the parameter when it is listed', '/?workspace=12', 12],
-    ['the first listed one when the parameter is not listed', '/?workspace=77', 4],
-  ])('fills the list and the tree of %s', async (_, url, expected) => {
+    ['the hint confirmed by the list', '/', '4', [4], 4],
+    ['the address before the hint', '/?workspace=12', '9', [12], 12],
+    ['a hint the list does not confirm, dropped', '/', '9', [9, 4], 4],
+    ['a hint of no listed workspace, dropped', '/', '31', [31, 4], 4],
+    ['no hint', '/', null, [4], 4],
+    ['an address the list does not hold, dropped', '/?workspace=77', null, [77, 4], 4],
+  ])('asks for the tree beside the list with %s', async (_, url, hint, asked, chosen) => {
+    if (hint !== null) window.localStorage.setItem(START_WORKSPACE_KEY, hint);
     window.history.replaceState(null, '', url);
     prefetchWorkspacePage(client);
+    // The guessed tree leaves before the list has answered.
+    if (hint !== null || url.includes('workspace=')) expect(api.fetchWorkspace).toHaveBeenCalledTimes(1);
     await settle();
     expect(client.getQueryData(workspacesQueryKey())).toEqual({
       workspaces: [ws(4), ws(9)],
       invited_workspaces: [ws(12)],
     });
-    expect(api.fetchWorkspace).toHaveBeenCalledTimes(1);
-    expect(client.getQueryData(workspaceQueryKey(expected))).toEqual(tree(expected));
+    expect(api.fetchWorkspace.mock.calls.map(([id]) => Number(id))).toEqual(asked);
+    expect(client.getQueryData(workspaceQueryKey(chosen))).toEqual(tree(chosen));
+    for (const id of asked) {
+      if (id !== chosen) expect(client.getQueryData(workspaceQueryKey(id))).toBeUndefined();
+    }
+    expect(window.localStorage.getItem(START_WORKSPACE_KEY)).toBe(String(chosen));
+  });
+
+  it('forgets the hint when the session ends', () => {
+    window.localStorage.setItem(START_WORKSPACE_KEY, '4');
+    runSessionTeardown();
+    expect(window.localStorage.getItem(START_WORKSPACE_KEY)).toBeNull();
   });
 
   it.each([
