@@ -38,13 +38,16 @@ function writeHint(id: number | null): void {
 // Another member's workspace is no hint.
 onSessionTeardown(() => writeHint(null));
 
-/** Starts the workspace page's list and tree requests into the cache; failures are left to the queries. */
-export function prefetchWorkspacePage(client: QueryClient): void {
+/**
+ * Starts the workspace page's list and tree requests into the cache; resolves once both are in
+ * (or failed: failures are left to the queries).
+ */
+export async function prefetchWorkspacePage(client: QueryClient): Promise<void> {
   if (!hasStoredSession() || window.location.pathname !== '/') return;
   const urlId = workspaceIdFromUrl();
   const guess = urlId ?? readHint();
   if (guess !== null) void client.prefetchQuery(workspaceTreeQueryOptions(guess));
-  client.fetchQuery(workspacesQueryOptions()).then(
+  await client.fetchQuery(workspacesQueryOptions()).then(
     (list) => {
       const merged = mergeWorkspaceLists(list.workspaces, list.invited_workspaces);
       const id = chooseActiveId(urlId, merged, true);
@@ -55,7 +58,7 @@ export function prefetchWorkspacePage(client: QueryClient): void {
           client.removeQueries({ queryKey: key, exact: true });
         }
       }
-      if (id !== null) void client.prefetchQuery(workspaceTreeQueryOptions(id));
+      if (id !== null) return client.prefetchQuery(workspaceTreeQueryOptions(id));
     },
     () => {},
   );
