@@ -338,7 +338,7 @@ describe('sidebar tree', () => {
     );
     assert.equal(done, true);
     await app
-      .waitFor(() => present(app, '[aria-label="Saving order"]'), { message: 'the saving mark' })
+      .waitFor(() => present(app, '[aria-label="Saving order"]'), { timeout: 1500, message: 'the saving mark' })
       .catch(() => {});
     await app.waitFor(async () => !(await present(app, '[data-reorder-saving]')), { message: 'the order saved' });
     await sleep(400);

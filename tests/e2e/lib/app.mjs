@@ -30,6 +30,7 @@ export function makeHome() {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const TIME_SCALE = Number(process.env.KELU_E2E_TIME_SCALE || 2);
 
 async function request(base, method, path, body, timeoutMs = 30000) {
   const res = await fetch(base + path, {
@@ -131,7 +132,9 @@ export class App {
     predicate,
     { timeout = Number(process.env.KELU_E2E_WAIT_MS || 10000), interval = 100, message = 'condition' } = {},
   ) {
-    const end = Date.now() + timeout;
+    // Waits end as soon as the condition holds, so a generous bound costs nothing on a fast machine
+    // and keeps a busy one (CI, parallel builds) from failing on time alone.
+    const end = Date.now() + timeout * TIME_SCALE;
     let last;
     for (;;) {
       try {

@@ -43,6 +43,21 @@ describe('ResizablePanel', () => {
     expect(localStorage.getItem('side')).toBe(String(expected));
   });
 
+  it('takes the release point when the last moves were merged into it', () => {
+    render(
+      <ResizablePanel direction="horizontal" defaultSize={300} minSize={200} maxSize={500} storageKey="side">
+        side
+      </ResizablePanel>,
+    );
+    const panel = screen.getByText('side').parentElement!;
+    const divider = screen.getByRole('separator');
+    fireEvent.pointerDown(divider, { clientX: 100, clientY: 0 });
+    fireEvent.pointerMove(document, { clientX: 120, clientY: 0 });
+    fireEvent.pointerUp(document, { clientX: 140, clientY: 0 });
+    expect(panel.style.width).toBe('340px');
+    expect(localStorage.getItem('side')).toBe('340');
+  });
+
   it('clamps to the bounds, restores the cursor and stops listening after the drag', () => {
     render(
       <ResizablePanel direction="vertical" defaultSize={300} minSize={200} maxSize={500} storageKey="bottom">

@@ -68,15 +68,20 @@ function useDrag(direction: SplitDirection, onDistance: (distance: number) => vo
       const move = (ev: PointerEvent) => onDistanceRef.current((sideBySide ? ev.clientX : ev.clientY) - start);
       const cleanup = () => {
         document.removeEventListener('pointermove', move);
-        document.removeEventListener('pointerup', cleanup);
+        document.removeEventListener('pointerup', release);
         document.removeEventListener('pointercancel', cleanup);
         body.cursor = previousCursor;
         body.userSelect = previousSelect;
         divider.removeAttribute('data-dragging');
         drag.current = null;
       };
+      // The release point counts too: a busy page may merge the last moves into the release.
+      const release = (ev: PointerEvent) => {
+        move(ev);
+        cleanup();
+      };
       document.addEventListener('pointermove', move);
-      document.addEventListener('pointerup', cleanup);
+      document.addEventListener('pointerup', release);
       document.addEventListener('pointercancel', cleanup);
       drag.current = { cleanup };
     },
