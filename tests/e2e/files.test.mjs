@@ -117,7 +117,7 @@ describe('import and documentation', { concurrency: false }, () => {
   before(async () => {
     work = mkdtempSync(join(tmpdir(), 'kelu-e2e-files-'));
     dragSource = buildDragSource();
-    wm = startWindowManager();
+    wm = await startWindowManager();
     cloud = await startLocalCloud({ port: Number(apiBase.port) });
     await cloud.createMember(MOBILE, { name: 'E2E Files' });
     echo = await startEchoOrigin({ cors: true });

@@ -485,7 +485,7 @@ describe('sidebar tree', () => {
   });
 
   it('exports a project through the save dialog', async () => {
-    const wm = startWindowManager();
+    const wm = await startWindowManager();
     try {
       await sleep(500);
       await menuCommand(app, 'project', 'Tree Project', 'Export project');

@@ -2,13 +2,13 @@
 // edge dragged and kept across a restart, the load-error screen with its connection check, the
 // unavailable page, and the close flow through a real close request from a window manager.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp, restartApp } from './lib/app.mjs';
+import { activateWindow, startWindowManager, xdotool } from './lib/desktop.mjs';
 import { treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
@@ -232,17 +232,6 @@ describe('workspace window', () => {
 
 // ---- the close flow, through a real close request ------------------------------------------
 
-function xdotool(...args) {
-  const r = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 10000 });
-  return r.stdout.trim();
-}
-
-/** A window manager, so that Alt+F4 becomes a close request to the window. */
-function startWindowManager() {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  return wm;
-}
-
 /** The app behind a wrapper that writes its exit code, so a test can read how it ended. */
 function exitRecordingBinary() {
   const dir = mkdtempSync(join(tmpdir(), 'kelu-exit-'));
@@ -256,11 +245,11 @@ function exitRecordingBinary() {
 async function requestClose(app) {
   const wid = await app.waitFor(() => xdotool('search', '--onlyvisible', '--name', '^Kelu'), { message: 'the window' });
   const id = wid.split('\n')[0];
-  xdotool('windowactivate', '--sync', id);
+  await activateWindow(id);
   xdotool('key', '--clearmodifiers', 'alt+F4');
 }
 
-async function exitCode(codeFile, timeout = 10000) {
+async function exitCode(codeFile, timeout = 30000) {
   const end = Date.now() + timeout;
   while (Date.now() < end) {
     if (existsSync(codeFile)) {
@@ -277,8 +266,7 @@ describe('closing the window', () => {
   const runs = [];
 
   before(async () => {
-    wm = startWindowManager();
-    await sleep(500);
+    wm = await startWindowManager();
   });
 
   after(async () => {
@@ -286,10 +274,12 @@ describe('closing the window', () => {
       await run.app.quit();
       rmSync(run.dir, { recursive: true, force: true });
     }
-    wm?.kill('SIGTERM');
+    await wm?.stop();
   });
 
   async function start() {
+    // A window left by a failed case would take the next close request.
+    for (const run of runs) await run.app.quit();
     const rec = exitRecordingBinary();
     const app = await launchApp({ binary: rec.wrapper });
     runs.push({ app, dir: rec.dir });

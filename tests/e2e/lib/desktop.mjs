@@ -15,17 +15,39 @@ export function xdotool(...args) {
   return (r.stdout ?? '').trim();
 }
 
-/** Starts openbox, so windows get focus and close requests the way a desktop gives them. */
-export function startWindowManager() {
+/**
+ * Starts openbox, so windows get focus and close requests the way a desktop gives them; resolves
+ * once it manages the screen (a busy machine may take seconds, and keys sent before go nowhere).
+ */
+export async function startWindowManager() {
   const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  return {
-    async stop() {
-      if (wm.exitCode !== null) return;
-      const gone = new Promise((r) => wm.once('exit', r));
-      wm.kill('SIGTERM');
-      await gone;
-    },
+  const stop = async () => {
+    if (wm.exitCode !== null || wm.signalCode !== null) return;
+    const gone = new Promise((r) => wm.once('exit', r));
+    wm.kill('SIGTERM');
+    await gone;
   };
+  const end = Date.now() + 30000;
+  while (spawnSync('xdotool', ['get_num_desktops'], { stdio: 'ignore', timeout: 10000 }).status !== 0) {
+    if (wm.exitCode !== null) throw new Error(`the window manager ended at start (${wm.exitCode})`);
+    if (Date.now() > end) {
+      await stop();
+      throw new Error('the window manager did not take the screen');
+    }
+    await sleep(100);
+  }
+  return { stop };
+}
+
+/** Brings window `id` to the front and waits until it has the keyboard. */
+export async function activateWindow(id, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    xdotool('windowactivate', '--sync', id);
+    if (xdotool('getactivewindow') === String(id)) return;
+    if (Date.now() > end) throw new Error(`window ${id} did not take the focus`);
+    await sleep(200);
+  }
 }
 
 /** Waits for a visible window whose name matches `pattern`; the last such window's id. */
