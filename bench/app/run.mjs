@@ -26,7 +26,7 @@ import {
   statSync,
   writeFileSync,
 } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { App, appBinary, freePort, makeHome } from '../../tests/e2e/lib/app.mjs';
 import { startLocalCloud } from '../../tests/e2e/lib/localcloud.mjs';
@@ -373,6 +373,9 @@ for (const [what, file] of [
   }
 }
 
+const loadBefore = loadavg()
+  .map((l) => l.toFixed(1))
+  .join(' ');
 const cloud = await startLocalCloud({ port: Number(apiBase.port), controlPort: 0 });
 const bare = [];
 const ours = [];
@@ -400,7 +403,7 @@ const m = (xs, k) => median(xs.map((x) => x[k]));
 const script = scriptFigure(loaded);
 const rows = [];
 const row = (figure, value, baseline, ratio, goal, met) =>
-  rows.push({ figure, value, baseline, ratio, goal, met: met ? 'yes' : 'NO' });
+  rows.push({ figure, value, baseline, ratio, goal, met: met === null ? '-' : met ? 'yes' : 'NO' });
 const startup = [m(ours, 'startup'), m(bare, 'startup')];
 row(
   `start-up to the workspace (${REQUESTS} requests, 5 tabs)`,
@@ -446,9 +449,34 @@ row(
 );
 
 const cols = ['figure', 'value', 'baseline', 'ratio', 'goal', 'met'];
+// Where start-up goes: launching through WebDriver up to the page's navigation start is the
+// same work on both sides (the floor of the ratio); the rest is the page's own.
+const launchPart = (xs) => median(xs.map((x) => x.steps.exec));
+const pagePart = (xs) => median(xs.map((x) => x.startup - x.steps.exec));
+row(
+  'of which exec to the navigation start (the floor)',
+  `${launchPart(ours).toFixed(0)} ms`,
+  `${launchPart(bare).toFixed(0)} ms`,
+  `${(launchPart(ours) / launchPart(bare)).toFixed(2)}x`,
+  '-',
+  null,
+);
+row(
+  'of which navigation start to ready',
+  `${pagePart(ours).toFixed(0)} ms`,
+  `${pagePart(bare).toFixed(0)} ms`,
+  '-',
+  '-',
+  null,
+);
+rows.splice(1, 0, ...rows.splice(-2));
 const width = cols.map((c) => Math.max(c.length, ...rows.map((r) => String(r[c]).length)));
 const line = (cells) => '| ' + cells.map((c, i) => String(c).padEnd(width[i])).join(' | ') + ' |';
-console.log(`app against the bare window, medians of ${RUNS} alternating runs`);
+console.log(
+  `app against the bare window, medians of ${RUNS} alternating runs (load average ${loadBefore} before, ${loadavg()
+    .map((l) => l.toFixed(1))
+    .join(' ')} after)`,
+);
 console.log(line(cols));
 console.log(line(width.map((w) => '-'.repeat(w))));
 for (const r of rows) console.log(line(cols.map((c) => r[c])));

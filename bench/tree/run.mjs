@@ -31,17 +31,39 @@ watch.observe(document.querySelector('.pm-tree'), { attributes: true, attributeF
 const t0 = performance.now();
 set.call(input, text);
 input.dispatchEvent(new Event('input', { bubbles: true }));
+// The longest gap between the beats of a timer loop: the longest task while the keystroke is handled.
+let beat = t0;
+let stall = 0;
+let beating = true;
+const tick = () => {
+  const now = performance.now();
+  stall = Math.max(stall, now - beat);
+  beat = now;
+  if (beating) setTimeout(tick, 0);
+};
+setTimeout(tick, 0);
+// Painted: the end of the first frame whose rendering holds the result (a task queued from the
+// frame's callback runs once that frame is drawn).
 const check = () => {
   if (document.querySelector('.pm-tree')?.getAttribute('data-query') !== text) { requestAnimationFrame(check); return; }
-  requestAnimationFrame(() => requestAnimationFrame(() => { watch.disconnect(); done({ ms: performance.now() - t0, commit: (committed || performance.now()) - t0, rows: document.querySelectorAll('.pm-tree-row').length }); }));
+  setTimeout(() => {
+    const ms = performance.now() - t0;
+    beating = false;
+    watch.disconnect();
+    done({ ms, commit: (committed || performance.now()) - t0, stall: Math.max(stall, performance.now() - beat), rows: document.querySelectorAll('.pm-tree-row').length });
+  }, 0);
 };
-check();`;
+requestAnimationFrame(check);`;
 
-// In the page: two frames with nothing changed, the floor of every figure above on this machine.
+// In the page: from a moment to the end of the next frame drawn with nothing changed (the floor
+// of the search figures), and two such frames (the floor of the folder figures).
 const IDLE = `
 const done = arguments[arguments.length - 1];
 const t0 = performance.now();
-requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));`;
+requestAnimationFrame(() => setTimeout(() => {
+  const one = performance.now() - t0;
+  requestAnimationFrame(() => requestAnimationFrame(() => done({ one, two: performance.now() - t0 })));
+}, 0));`;
 
 // In the page: clicks the chevron of the named folder; done when its requests are painted.
 const EXPAND = `
@@ -90,7 +112,12 @@ async function main() {
     await app.execAsyncLong(60000, COLLAPSE, 'Folder 1');
 
     const idle = [];
-    for (let i = 0; i < RUNS; i++) idle.push(await app.execAsyncLong(60000, IDLE));
+    const idleOne = [];
+    for (let i = 0; i < RUNS; i++) {
+      const r = await app.execAsyncLong(60000, IDLE);
+      idle.push(r.two);
+      idleOne.push(r.one);
+    }
     const expand = [];
     const expandCommit = [];
     let expandRows = 0;
@@ -116,20 +143,27 @@ async function main() {
     const typed = 'Request 99';
     const search = [];
     const searchCommit = [];
+    const stalls = [];
     let searchRows = 0;
-    for (let i = 1; i <= typed.length; i++) {
-      const r = await app.execAsyncLong(60000, SEARCH, typed.slice(0, i));
-      search.push(r.ms);
-      searchCommit.push(r.commit);
-      searchRows = Math.max(searchRows, r.rows);
+    const broad = [];
+    const broadCommit = [];
+    for (let round = 0; round < 3; round++) {
+      for (let i = 1; i <= typed.length; i++) {
+        const r = await app.execAsyncLong(60000, SEARCH, typed.slice(0, i));
+        search.push(r.ms);
+        searchCommit.push(r.commit);
+        stalls.push(r.stall);
+        if (i <= 5) (broad.push(r.ms), broadCommit.push(r.commit));
+        searchRows = Math.max(searchRows, r.rows);
+      }
+      await app.execAsyncLong(60000, SEARCH, '');
     }
-    const broad = search.slice(0, 5);
-    await app.execAsyncLong(60000, SEARCH, '');
 
-    const broadCommit = searchCommit.slice(0, 5);
     const f = (x) => x.toFixed(1);
     console.log(`workspace: ${seeded.requests} requests in ${seeded.folders} folders, one of them holding 1,000`);
-    console.log(`two idle frames (the floor of the figures below): median ${f(median(idle))} ms of ${RUNS}`);
+    console.log(
+      `floor: the next idle frame drawn ${f(median(idleOne))} ms (search), two idle frames ${f(median(idle))} ms (folders); medians of ${RUNS}`,
+    );
     console.log(
       `open the 1,000-request folder: painted ${f(median(expand))} ms, rendered ${f(median(expandCommit))} ms (medians of ${RUNS}; rows in the page: ${expandRows})`,
     );
@@ -140,7 +174,13 @@ async function main() {
       `search keystroke, all 10,000 matching: painted ${f(median(broad))} ms, rendered ${f(median(broadCommit))} ms (medians of ${broad.length})`,
     );
     console.log(
-      `every keystroke of "${typed}": painted median ${f(median(search))} ms, worst ${f(Math.max(...search))} ms; rendered median ${f(median(searchCommit))} ms (rows in the page at most: ${searchRows})`,
+      `every keystroke of "${typed}" (3 times): painted median ${f(median(search))} ms, worst ${f(Math.max(...search))} ms; rendered median ${f(median(searchCommit))} ms (rows in the page at most: ${searchRows})`,
+    );
+    const worst = Math.max(...search);
+    const p90 = [...search].sort((a, b) => a - b)[Math.floor(search.length * 0.9)];
+    const longest = Math.max(...stalls);
+    console.log(
+      `search goal (painted <= 50 ms, no task > 100 ms): 90th percentile ${f(p90)} ms, worst keystroke ${f(worst)} ms, longest task ${f(longest)} ms: ${p90 <= 50 && longest <= 100 ? 'met' : 'NOT met'}`,
     );
   } finally {
     await app.quit();

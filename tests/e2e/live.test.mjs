@@ -135,6 +135,14 @@ describe('live sync between two apps', () => {
     await cloud?.stop();
   });
 
+  it('keeps no decoration of the live workspace running endlessly', async () => {
+    // Without GPU compositing a running animation keeps the window repainting.
+    const endless = await b.exec(
+      'return document.getAnimations().filter((a) => a.effect.getComputedTiming().iterations === Infinity).map((a) => a.animationName ?? String(a.id))',
+    );
+    assert.deepEqual(endless, []);
+  });
+
   it('shows a rename made in A in B’s tree and in B’s clean tab', async () => {
     await openRequest(b, ids.Orders);
     await b.waitFor(async () => (await tabTitles(b)).includes('Orders'), { message: 'the Orders tab' });

@@ -34,15 +34,19 @@ function useSessionEnabled(): boolean {
   return signedIn && hasStoredSession();
 }
 
-export function useWorkspacesQuery() {
-  const enabled = useSessionEnabled();
-  return useQuery<WorkspaceList>({
+/** The options of the workspace list query, shared by the hook and by the start-up prefetch. */
+export function workspacesQueryOptions() {
+  return queryOptions<WorkspaceList>({
     queryKey: workspacesQueryKey(),
     queryFn: async () => (await fetchWorkspaces()) ?? { workspaces: [], invited_workspaces: [] },
-    enabled,
     staleTime: 30_000,
     retry: 1,
   });
+}
+
+export function useWorkspacesQuery() {
+  const enabled = useSessionEnabled();
+  return useQuery<WorkspaceList>({ ...workspacesQueryOptions(), enabled });
 }
 
 /** The options of the tree query, shared by the hook and by callers outside components. */

@@ -5,6 +5,7 @@ const env = vi.hoisted(() => ({
   order: [] as string[],
   memberLoad: () => Promise.resolve(),
   passwordLoad: () => Promise.resolve(),
+  pageData: (): unknown => undefined,
 }));
 
 vi.mock('../native', () => ({ isDesktopShell: () => env.desktop, invoke: vi.fn() }));
@@ -24,15 +25,17 @@ vi.mock('./crashReporting', () => ({
 }));
 vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
 vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
+vi.mock('./startPrefetch', () => ({ prefetchWorkspacePage: () => (env.order.push('prefetch'), env.pageData()) }));
 vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
-import { startInterface } from './boot';
+import { START_DATA_WAIT_MS, startInterface } from './boot';
 
 beforeEach(() => {
   env.desktop = true;
   env.order = [];
   env.memberLoad = () => Promise.resolve();
   env.passwordLoad = () => Promise.resolve();
+  env.pageData = () => undefined;
   window.history.replaceState(null, '', '/');
 });
 afterEach(() => vi.useRealTimers());
@@ -59,6 +62,8 @@ describe('startInterface', () => {
     release();
     await boot;
     expect(done).toBe(true);
+    // The page's requests leave once the session is read.
+    expect(env.order.at(-1)).toBe('prefetch');
   });
 
   it('does not let a silent credential store hold the first render back', async () => {
@@ -69,6 +74,26 @@ describe('startInterface', () => {
     await vi.advanceTimersByTimeAsync(3000);
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(500);
+    expect(done).toBe(true);
+  });
+
+  it.each([
+    ['until the workspace page data is in', 300, 300],
+    ['no longer than its limit for slow data', 60_000, START_DATA_WAIT_MS],
+    ['not at all for failing data', -1, 0],
+  ])('holds the first render back %s', async (_, answerMs, renderedAfter) => {
+    vi.useFakeTimers();
+    env.pageData = () =>
+      answerMs < 0
+        ? Promise.reject(new Error('offline'))
+        : new Promise<void>((resolve) => setTimeout(resolve, answerMs));
+    let done = false;
+    void startInterface().then(() => (done = true));
+    if (renderedAfter > 0) {
+      await vi.advanceTimersByTimeAsync(renderedAfter - 1);
+      expect(done).toBe(false);
+    }
+    await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
   });
 

@@ -2,13 +2,14 @@
 // its record, the query cache is created and the cloud client picks its transport before anything
 // else; the rest runs in startInterface.
 import { getAppSettings } from '../settings/appSettingsStore';
-import '../../cloud/query/queryClient';
+import { queryClient } from '../../cloud/query/queryClient';
 import '../../cloud/api/apiClient';
 import buildSettings from 'virtual:kelu-build-config';
 import { installAutomationProbe } from '../../cloud/query/automationProbe';
 import { getMemberToken, loadMemberSession } from '../../cloud/session/memberSession';
 import { CREDENTIAL_READ_TIMEOUT_MS } from '../credentials';
 import { installDesktopGuards } from '../guards/desktopGuards';
+import { prefetchWorkspacePage } from './startPrefetch';
 import { isDesktopShell } from '../native';
 import { hydrateResponseDisplayStore } from '../placeholders/stores';
 import { loadCustomProxyPassword } from '../settings/proxyPassword';
@@ -21,6 +22,9 @@ function currentSecrets(): string[] {
   if (token) secrets.push(token);
   return secrets.filter((s) => s !== '');
 }
+
+/** How long the first render may wait for the workspace page's data. */
+export const START_DATA_WAIT_MS = 1000;
 
 /** The window opens on "index.html"; the router knows that page as "/". */
 function normaliseStartPath(): void {
@@ -41,7 +45,17 @@ export async function startInterface(): Promise<void> {
   if (isDesktopShell()) {
     // Both loaders absorb a failing or silent credential store themselves; the race only makes
     // sure that no loader can hold the first render back for longer than a store read may take.
-    const loaders = Promise.all([loadMemberSession().catch(() => {}), loadCustomProxyPassword()]);
+    // The workspace page's requests leave as soon as the session is read.
+    let pageData: Promise<void> = Promise.resolve();
+    const session = loadMemberSession()
+      .catch(() => {})
+      .then(() => {
+        pageData = Promise.resolve(prefetchWorkspacePage(queryClient)).catch(() => {});
+      });
+    const loaders = Promise.all([session, loadCustomProxyPassword()]);
     await Promise.race([loaders, new Promise((resolve) => setTimeout(resolve, CREDENTIAL_READ_TIMEOUT_MS + 500))]);
+    // The first render waits a moment for them, so that a quick answer is drawn as the loaded
+    // page at once instead of after a loading frame; a slow one gets the loading frame.
+    await Promise.race([pageData, new Promise((resolve) => setTimeout(resolve, START_DATA_WAIT_MS))]);
   }
 }

@@ -14,7 +14,6 @@ import {
 import {
   memo,
   useCallback,
-  useDeferredValue,
   useEffect,
   useLayoutEffect,
   useMemo,
@@ -635,7 +634,8 @@ function SidebarFooter() {
 export const SidebarTree = memo(function SidebarTree(props: SidebarTreeProps) {
   const { workspace, isLoading, isError, expanded } = props;
   const [search, setSearch] = useState('');
-  const query = useDeferredValue(search);
+  // Filtered in the keystroke's own render: deferring it cost a second render and a frame.
+  const query = search;
   const searching = query.trim() !== '';
   const [renamingKey, setRenamingKey] = useState<string | null>(null);
   const accent = useMemo(() => accentColor(), []);
