@@ -25,10 +25,12 @@ vi.mock('./crashReporting', () => ({
 }));
 vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
 vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
-vi.mock('./startPrefetch', () => ({ prefetchWorkspacePage: () => (env.order.push('prefetch'), env.pageData()) }));
+vi.mock('./startPrefetch', () => ({
+  prefetchWorkspacePage: () => (env.order.push('prefetch'), Promise.resolve(env.pageData())),
+}));
 vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
-import { START_DATA_WAIT_MS, startInterface } from './boot';
+import { startInterface } from './boot';
 
 beforeEach(() => {
   env.desktop = true;
@@ -74,26 +76,6 @@ describe('startInterface', () => {
     await vi.advanceTimersByTimeAsync(3000);
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(500);
-    expect(done).toBe(true);
-  });
-
-  it.each([
-    ['until the workspace page data is in', 300, 300],
-    ['no longer than its limit for slow data', 60_000, START_DATA_WAIT_MS],
-    ['not at all for failing data', -1, 0],
-  ])('holds the first render back %s', async (_, answerMs, renderedAfter) => {
-    vi.useFakeTimers();
-    env.pageData = () =>
-      answerMs < 0
-        ? Promise.reject(new Error('offline'))
-        : new Promise<void>((resolve) => setTimeout(resolve, answerMs));
-    let done = false;
-    void startInterface().then(() => (done = true));
-    if (renderedAfter > 0) {
-      await vi.advanceTimersByTimeAsync(renderedAfter - 1);
-      expect(done).toBe(false);
-    }
-    await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
   });
 

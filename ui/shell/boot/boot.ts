@@ -23,9 +23,6 @@ function currentSecrets(): string[] {
   return secrets.filter((s) => s !== '');
 }
 
-/** How long the first render may wait for the workspace page's data. */
-export const START_DATA_WAIT_MS = 1000;
-
 /** The window opens on "index.html"; the router knows that page as "/". */
 function normaliseStartPath(): void {
   if (window.location.pathname === '/index.html') {
@@ -45,17 +42,11 @@ export async function startInterface(): Promise<void> {
   if (isDesktopShell()) {
     // Both loaders absorb a failing or silent credential store themselves; the race only makes
     // sure that no loader can hold the first render back for longer than a store read may take.
-    // The workspace page's requests leave as soon as the session is read.
-    let pageData: Promise<void> = Promise.resolve();
+    // The workspace page's requests leave as soon as the session is read, beside the first render.
     const session = loadMemberSession()
       .catch(() => {})
-      .then(() => {
-        pageData = Promise.resolve(prefetchWorkspacePage(queryClient)).catch(() => {});
-      });
+      .then(() => void prefetchWorkspacePage(queryClient).catch(() => {}));
     const loaders = Promise.all([session, loadCustomProxyPassword()]);
     await Promise.race([loaders, new Promise((resolve) => setTimeout(resolve, CREDENTIAL_READ_TIMEOUT_MS + 500))]);
-    // The first render waits a moment for them, so that a quick answer is drawn as the loaded
-    // page at once instead of after a loading frame; a slow one gets the loading frame.
-    await Promise.race([pageData, new Promise((resolve) => setTimeout(resolve, START_DATA_WAIT_MS))]);
   }
 }
