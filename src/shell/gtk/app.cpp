@@ -126,7 +126,7 @@ struct OpenReply {
   std::chrono::steady_clock::time_point used;
 };
 std::deque<OpenReply> open_replies;
-constexpr std::size_t reply_block_bytes = 4 * 1024 * 1024;
+constexpr std::size_t reply_block_bytes = std::size_t{4} * 1024 * 1024;
 
 // The next block of the body as text (empty at the end), or null with an error text.
 JSCValue* next_reply_block(JSCContext* js, const nlohmann::json& args, std::string& error) {
