@@ -60,6 +60,11 @@ export function needsLargeTextView(text: string): boolean {
 
 type ShownText = { text: string; language: string; editorKey: string };
 
+/** What a view hands to the kept editor below the area instead of an editor of its own. */
+class EditorSlot {
+  constructor(readonly text: ShownText) {}
+}
+
 function useSendTimer(active: boolean): number {
   const [elapsed, setElapsed] = useState(0);
   useEffect(() => {
@@ -173,11 +178,9 @@ export function ResponseViewer({
 
   // The read-only editor of the body and Raw views sits in a slot of its own below, kept (hidden)
   // while the next send runs, so the next response reuses it instead of building a new editor.
-  let editorSlot: ShownText | null = null;
   const readOnlyText = (text: string, language: string, editorKey: string) => {
     if (needsLargeTextView(text)) return <LargeTextView text={text} />;
-    editorSlot = { text, language, editorKey };
-    return null;
+    return new EditorSlot({ text, language, editorKey });
   };
 
   const renderArea = () => {
@@ -274,7 +277,9 @@ export function ResponseViewer({
     return null;
   };
 
-  const area = renderArea();
+  const shown = renderArea();
+  const editorSlot = shown instanceof EditorSlot ? shown.text : null;
+  const area = shown instanceof EditorSlot ? null : shown;
   if (editorSlot) keptEditor.current = editorSlot;
   const keptText = keptEditor.current;
 
