@@ -277,15 +277,16 @@ describe('sidebar tree', () => {
     await ref(b);
     await ref(c);
     // A "request.created" arriving during the drags would rightly drop the unsent order, so the
-    // drags wait until the creations' broadcasts are in: one more event on the same channel,
-    // delivered after them, shows on the row.
-    await cloud.emit(wid, 'request.updated', { request: { id: c, folder_id: nested.id, name: 'R3 live' } });
+    // drags wait until the creations' broadcasts are in: one more event on the same channel is
+    // applied after them.
+    const { count } = await app.exec('return window.__keluLive.applied()');
+    const sent = await cloud.emit(wid, 'request.updated', { request: { id: c, folder_id: nested.id, name: 'R3' } });
+    assert.equal(sent.delivered, 1, 'the app hears the workspace channel');
     await app.waitFor(
-      () =>
-        app.exec(
-          `return document.querySelector('.pm-tree-row--request[data-request-id="' + arguments[0] + '"]')?.textContent.includes('R3 live')`,
-          String(c),
-        ),
+      async () => {
+        const now = await app.exec('return window.__keluLive.applied()');
+        return now.count > count && now.last === 'request.updated';
+      },
       { message: 'the broadcasts applied' },
     );
     const before = (await cloud.recent()).length;

@@ -165,8 +165,14 @@ function laidText(old: unknown, v: unknown): unknown {
   return typeof v === 'string' ? v : String(v);
 }
 
+// How many events were applied, and the last one's name: the end-to-end tests wait on them, since
+// an event often changes nothing that shows.
+let applied = { count: 0, last: '' };
+export const appliedWorkspaceEvents = (): { count: number; last: string } => applied;
+
 export function applyWorkspaceEvent(qc: QueryClient, workspaceId: Wid, eventName: string, rawPayload: unknown): void {
   const event = eventName.startsWith('.') ? eventName.slice(1) : eventName;
+  applied = { count: applied.count + 1, last: event };
   const payload = unwrapDataDeep(rawPayload);
   const p: Obj = isObject(payload) ? payload : {};
   const wid = workspaceId;

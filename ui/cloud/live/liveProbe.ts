@@ -1,5 +1,6 @@
 // A handle for the end-to-end tests, installed only while WebDriver drives the page: reads the
 // live-sync state and can put the displays into a given state for screenshots.
+import { appliedWorkspaceEvents } from './applyWorkspaceEvent';
 import { useRealtimeLostDialogStore } from './realtimeLostDialog';
 import { type RealtimeStatus, useRealtimeStatusStore } from './realtimeStatusStore';
 
@@ -7,6 +8,7 @@ declare global {
   interface Window {
     __keluLive?: {
       state(): { status: string; heartbeatHealthy: boolean; reconnectSession: number; reason: string | null };
+      applied(): { count: number; last: string };
       show(status: RealtimeStatus, heartbeatHealthy: boolean, reason?: string | null): void;
       openLostDialog(): void;
     };
@@ -25,6 +27,7 @@ export function installLiveProbe(): void {
         reason: s.lastDisconnectReason,
       };
     },
+    applied: appliedWorkspaceEvents,
     show(status, heartbeatHealthy, reason = null) {
       useRealtimeStatusStore.setState({
         status,
