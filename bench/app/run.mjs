@@ -274,11 +274,20 @@ async function bareRun() {
 async function settle(app) {
   const start = Date.now();
   await sleep(3000);
-  await app.waitFor(() => app.exec("return document.getAnimations().every((a) => a.playState !== 'running')"), {
-    timeout: 30000,
-    interval: 250,
-    message: 'the animations to end',
-  });
+  try {
+    await app.waitFor(() => app.exec("return document.getAnimations().every((a) => a.playState !== 'running')"), {
+      timeout: 30000,
+      interval: 250,
+      message: 'the animations to end',
+    });
+  } catch {
+    // An endless animation is a finding of its own: name it and measure the screen as it is.
+    const running = await app.exec(
+      `return document.getAnimations().filter((a) => a.playState === 'running')
+         .map((a) => (a.animationName || a.transitionProperty || 'animation') + ' on .' + String(a.effect?.target?.className ?? '').split(' ')[0]);`,
+    );
+    console.error(`  the screen never settled; running: ${running.join(', ')}`);
+  }
   return Date.now() - start;
 }
 
