@@ -313,6 +313,21 @@ void set_icon(GtkWindow* window) {
   }
 }
 
+// Without a GPU, WebKit's "GPU" painting runs on a software GL renderer: tiles are drawn through
+// an emulated GPU whose textures and caches sit in the web process (about 90 MB for our window)
+// and cost CPU besides. Painting on the CPU gives the same screen, compositing (blurred
+// backdrops) included. WebKit's processes inherit the setting; a value the user set is kept.
+void choose_painting() {
+  if (g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") != nullptr) return;
+  g_autoptr(GDir) dri = g_dir_open("/dev/dri", 0, nullptr);
+  if (dri != nullptr) {
+    while (const char* name = g_dir_read_name(dri)) {
+      if (g_str_has_prefix(name, "renderD")) return;
+    }
+  }
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
 WebKitWebContext* make_web_context() {
   auto data = app::platform_app_data_resolver(the_shell->context.identifier)();
   std::filesystem::path base = data.value_or(
@@ -433,6 +448,7 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   }
+  choose_painting();  // first: setenv before any thread runs
   auto shell = std::make_unique<Shell>();
   shell->automation = automation;
   shell->plugins = registered_plugins();

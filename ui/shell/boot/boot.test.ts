@@ -6,6 +6,7 @@ const env = vi.hoisted(() => ({
   memberLoad: () => Promise.resolve(),
   passwordLoad: () => Promise.resolve(),
   pageData: (): unknown => undefined,
+  prefetch: (): Promise<unknown> => Promise.resolve(env.pageData()),
 }));
 
 vi.mock('../native', () => ({ isDesktopShell: () => env.desktop, invoke: vi.fn() }));
@@ -26,11 +27,11 @@ vi.mock('./crashReporting', () => ({
 vi.mock('../theme/themePreference', () => ({ applyStoredTheme: () => env.order.push('theme') }));
 vi.mock('../guards/desktopGuards', () => ({ installDesktopGuards: () => env.order.push('guards') }));
 vi.mock('./startPrefetch', () => ({
-  prefetchWorkspacePage: () => (env.order.push('prefetch'), Promise.resolve(env.pageData())),
+  prefetchWorkspacePage: () => (env.order.push('prefetch'), env.prefetch()),
 }));
 vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
-import { startInterface } from './boot';
+import { FIRST_RENDER_HOLD_MS, startInterface } from './boot';
 
 beforeEach(() => {
   env.desktop = true;
@@ -38,6 +39,7 @@ beforeEach(() => {
   env.memberLoad = () => Promise.resolve();
   env.passwordLoad = () => Promise.resolve();
   env.pageData = () => undefined;
+  env.prefetch = () => Promise.resolve(env.pageData());
   window.history.replaceState(null, '', '/');
 });
 afterEach(() => vi.useRealTimers());
@@ -76,6 +78,24 @@ describe('startInterface', () => {
     await vi.advanceTimersByTimeAsync(3000);
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(500);
+    expect(done).toBe(true);
+  });
+
+  it.each([
+    ['arrives within the hold', 150, 150],
+    ['is slower than the hold', 5000, FIRST_RENDER_HOLD_MS],
+    ['fails', -1, 0],
+  ])('first render when the workspace page data %s', async (_, arrivesMs, renderedMs) => {
+    vi.useFakeTimers();
+    env.prefetch = () =>
+      arrivesMs < 0 ? Promise.reject(new Error('offline')) : new Promise((resolve) => setTimeout(resolve, arrivesMs));
+    let done = false;
+    void startInterface().then(() => (done = true));
+    if (renderedMs > 0) {
+      await vi.advanceTimersByTimeAsync(renderedMs - 1);
+      expect(done).toBe(false);
+    }
+    await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
   });
 

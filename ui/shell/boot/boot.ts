@@ -30,6 +30,39 @@ function normaliseStartPath(): void {
   }
 }
 
+/**
+ * How long the first render waits for the workspace page's data: enough for a near server, short
+ * enough that a far one still gets the loading screen at once.
+ */
+export const FIRST_RENDER_HOLD_MS = 400;
+
+const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Readies the type faces while the first render waits. The interface's own faces swap in when
+ * loaded ("font-display: swap"), which would lay out and paint the first frame twice; the
+ * system's font list is read on the first text in any face, which would fall in the first layout.
+ */
+function prepareFaces(): Promise<void> {
+  try {
+    const context = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('2d') : null;
+    if (context) {
+      for (const font of ["13px 'JetBrains Mono', 'Fira Code', monospace", '13px system-ui, sans-serif']) {
+        context.font = font;
+        context.measureText('x');
+      }
+    }
+    const fonts = document.fonts;
+    if (!fonts) return Promise.resolve();
+    return Promise.all([400, 500, 600, 700].map((weight) => fonts.load(`${weight} 13px PlusJakartaSans`))).then(
+      () => {},
+      () => {},
+    );
+  } catch {
+    return Promise.resolve();
+  }
+}
+
 /** Runs the boot steps up to the first render; resolves when the interface may be drawn. */
 export async function startInterface(): Promise<void> {
   normaliseStartPath();
@@ -40,13 +73,20 @@ export async function startInterface(): Promise<void> {
   installRejectionFilter();
   installAutomationProbe();
   if (isDesktopShell()) {
+    const faces = prepareFaces();
     // Both loaders absorb a failing or silent credential store themselves; the race only makes
     // sure that no loader can hold the first render back for longer than a store read may take.
-    // The workspace page's requests leave as soon as the session is read, beside the first render.
+    // The workspace page's requests leave as soon as the session is read.
+    let prefetched: Promise<void> = Promise.resolve();
     const session = loadMemberSession()
       .catch(() => {})
-      .then(() => void prefetchWorkspacePage(queryClient).catch(() => {}));
+      .then(() => {
+        prefetched = prefetchWorkspacePage(queryClient).catch(() => {});
+      });
     const loaders = Promise.all([session, loadCustomProxyPassword()]);
-    await Promise.race([loaders, new Promise((resolve) => setTimeout(resolve, CREDENTIAL_READ_TIMEOUT_MS + 500))]);
+    await Promise.race([loaders, delay(CREDENTIAL_READ_TIMEOUT_MS + 500)]);
+    // A workspace that arrives within the hold is drawn in the first render, which then costs
+    // one mount instead of the loading screen's and the workspace's one after the other.
+    await Promise.race([Promise.all([prefetched, faces]), delay(FIRST_RENDER_HOLD_MS)]);
   }
 }
