@@ -1,9 +1,57 @@
 #include "app/credential_commands.hpp"
 
-#include "platform/credential_store.hpp"
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core/task_pool.hpp"
 
 namespace kelu::app {
 namespace {
+
+struct Credentials {
+  std::mutex mutex;
+  CredentialStore store;
+  std::map<std::string, std::shared_future<platform::CredentialResult>> early;
+};
+
+Credentials& credentials() {
+  static Credentials c;
+  return c;
+}
+
+CredentialStore current_store() {
+  std::lock_guard lock(credentials().mutex);
+  return credentials().store;
+}
+
+// The early read of the entry, taken out: it answers one read at most.
+std::optional<std::shared_future<platform::CredentialResult>> take_early(const std::string& name) {
+  std::lock_guard lock(credentials().mutex);
+  auto it = credentials().early.find(name);
+  if (it == credentials().early.end()) return std::nullopt;
+  auto read = std::move(it->second);
+  credentials().early.erase(it);
+  return read;
+}
+
+platform::CredentialResult read_entry(const std::string& name) {
+  if (auto early = take_early(name)) {
+    try {
+      return early->get();
+    } catch (const std::future_error&) {
+      // Dropped unstarted by the shut-down of the pools: read now.
+    }
+  }
+  return current_store().read(name);
+}
+
+// A write or delete lands after a running early read, which then answers nobody.
+void drop_early(const std::string& name) {
+  if (auto early = take_early(name)) early->wait();
+}
 
 std::string allowed_name(const core::Args& args, std::string_view command) {
   std::string name = core::required_string(args, command, "name");
@@ -36,17 +84,41 @@ bool credential_handler(std::string_view name, const core::Args& args,
   try {
     const std::string entry = allowed_name(args, name);
     switch (kind) {
-      case read: respond(answer(platform::read_credential(entry), true)); break;
-      case write:
-        respond(answer(
-            platform::write_credential(entry, core::required_string(args, name, "secret")), false));
+      case read: respond(answer(read_entry(entry), true)); break;
+      case write: {
+        const std::string secret = core::required_string(args, name, "secret");
+        drop_early(entry);
+        respond(answer(current_store().write(entry, secret), false));
         break;
-      case erase: respond(answer(platform::delete_credential(entry), false)); break;
+      }
+      case erase:
+        drop_early(entry);
+        respond(answer(current_store().erase(entry), false));
+        break;
     }
   } catch (const core::ArgError& e) {
     respond(core::Reply::failure(e.what()));
   }
   return true;
+}
+
+void start_credential_reads() {
+  const CredentialStore store = current_store();
+  for (std::string_view entry : {credential_member_session, credential_proxy_password}) {
+    auto read = std::make_shared<std::packaged_task<platform::CredentialResult()>>(
+        [store, name = std::string(entry)] { return store.read(name); });
+    {
+      std::lock_guard lock(credentials().mutex);
+      credentials().early.insert_or_assign(std::string(entry), read->get_future().share());
+    }
+    core::spawn_blocking([read] { (*read)(); });
+  }
+}
+
+void use_credential_store(CredentialStore store) {
+  std::lock_guard lock(credentials().mutex);
+  credentials().store = std::move(store);
+  credentials().early.clear();
 }
 
 }  // namespace kelu::app

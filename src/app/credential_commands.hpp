@@ -1,10 +1,13 @@
 #pragma once
 // Native commands for the interface's two secrets: read, write and delete one named credential.
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/args.hpp"
 #include "core/reply.hpp"
+#include "platform/credential_store.hpp"
 
 namespace kelu::app {
 
@@ -16,5 +19,19 @@ inline constexpr std::string_view credential_proxy_password = "customProxyPasswo
 // delete_credential_cmd (and then it answers).
 bool credential_handler(std::string_view name, const core::Args& args,
                         const core::Responder& respond);
+
+// Reads both entries on a worker as the program starts: the page's first reads hold its first
+// render back, and each is then answered once from this read (a write or delete of the entry
+// before that drops it).
+void start_credential_reads();
+
+// The store the commands use (the platform's by default); tests put a fake in its place.
+struct CredentialStore {
+  std::function<platform::CredentialResult(const std::string&)> read = platform::read_credential;
+  std::function<platform::CredentialResult(const std::string&, const std::string&)> write =
+      platform::write_credential;
+  std::function<platform::CredentialResult(const std::string&)> erase = platform::delete_credential;
+};
+void use_credential_store(CredentialStore store);
 
 }  // namespace kelu::app

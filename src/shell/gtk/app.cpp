@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/credential_commands.hpp"
 #include "app/setup.hpp"
 #include "core/channel.hpp"
 #include "core/json_text.hpp"
@@ -449,6 +450,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   }
   choose_painting();  // first: setenv before any thread runs
+  app::start_credential_reads();
   auto shell = std::make_unique<Shell>();
   shell->automation = automation;
   shell->plugins = registered_plugins();

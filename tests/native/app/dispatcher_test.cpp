@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -516,6 +518,71 @@ TEST(CredentialCommands, ArgumentsAreCheckedBeforeTheStoreIsAsked) {
         << other;
     EXPECT_FALSE(answered);
   }
+}
+
+// A store in memory that counts how often it is read.
+struct FakeStore {
+  std::mutex mutex;
+  std::map<std::string, std::string> entries;
+  std::map<std::string, int> reads;
+
+  CredentialStore store() {
+    return {[this](const std::string& name) {
+              std::lock_guard lock(mutex);
+              ++reads[name];
+              auto it = entries.find(name);
+              return platform::CredentialResult{
+                  true, it == entries.end() ? std::nullopt : std::optional(it->second), {}};
+            },
+            [this](const std::string& name, const std::string& secret) {
+              std::lock_guard lock(mutex);
+              entries[name] = secret;
+              return platform::CredentialResult{};
+            },
+            [this](const std::string& name) {
+              std::lock_guard lock(mutex);
+              entries.erase(name);
+              return platform::CredentialResult{};
+            }};
+  }
+};
+
+core::Reply credential_call(std::string_view command, json args) {
+  std::optional<core::Reply> reply;
+  credential_handler(command, core::Args::from_json(args),
+                     [&](core::Reply r) { reply = std::move(r); });
+  return *reply;
+}
+
+TEST(CredentialCommands, TheEarlyReadAnswersTheFirstReadOnlyAndNeverAfterAChange) {
+  FakeStore fake;
+  fake.entries = {{"memberSession", "early token"}, {"customProxyPassword", "early password"}};
+  use_credential_store(fake.store());
+  start_credential_reads();
+
+  // Answered from the early read: the store is not asked again.
+  EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value,
+            "early token");
+  EXPECT_EQ(fake.reads["memberSession"], 1);
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.entries["memberSession"] = "later token";
+  }
+  EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value,
+            "later token");
+  EXPECT_EQ(fake.reads["memberSession"], 2);
+
+  // A write before the first read: the read sees the written secret, not the early one.
+  ASSERT_TRUE(
+      credential_call("write_credential_cmd", {{"name", "customProxyPassword"}, {"secret", "new"}})
+          .ok);
+  EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "customProxyPassword"}}).value, "new");
+
+  // A delete likewise.
+  start_credential_reads();
+  ASSERT_TRUE(credential_call("delete_credential_cmd", {{"name", "memberSession"}}).ok);
+  EXPECT_TRUE(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value.is_null());
+  use_credential_store({});
 }
 
 }  // namespace
