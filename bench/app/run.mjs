@@ -2,8 +2,9 @@
 // WebKitGTK program showing a page from a custom scheme costs), in alternating runs, each figure
 // the median over the runs and its ratio to the bare window's median of the same run:
 // - start-up: process start to the first frame of the interactive workspace (a stored session,
-//   a workspace of 5,000 saved requests, five tabs coming back), against process start to the
-//   bare window's loaded empty page;
+//   a workspace of 5,000 saved requests, five tabs coming back; each measured start follows an
+//   unmeasured one, as a signed-in member's starts follow each other), against process start to
+//   the bare window's loaded empty page;
 // - memory: PSS of every process of the program (the host, WebKit's web and network processes)
 //   after 30 s idle;
 // - CPU of those processes over 10 s idle on the workspace, the settings dialog and the sign-in
@@ -345,6 +346,21 @@ async function appRun(home, cloud) {
   }
 }
 
+/**
+ * A start that is not measured: the one before each measured start, so that this is a signed-in
+ * member's usual start (the last one wrote down what to send early) rather than the first after
+ * the sign-in of the run before.
+ */
+async function warmStart(home) {
+  const { app } = await launch(appBinary, home);
+  try {
+    await markInstant(app, 'kelu-workspace-ready');
+    await sleep(1000);
+  } finally {
+    await app.quit();
+  }
+}
+
 /** Signs the member in once, opens five requests and leaves them open for the runs. */
 async function prepare(cloud) {
   const { user } = await cloud.createMember(MOBILE, { name: 'Bench member' });
@@ -392,6 +408,7 @@ let loaded = [];
 try {
   const home = await prepare(cloud);
   for (let i = 0; i < RUNS; i++) {
+    await warmStart(home);
     bare.push(await bareRun());
     const run = await appRun(home, cloud);
     ours.push(run);

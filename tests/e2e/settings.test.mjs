@@ -137,6 +137,10 @@ describe('settings dialog', { concurrency: false }, () => {
     socks = process.getuid?.() === 0 ? await startMicrosocks() : null;
     // The app itself cannot resolve TEST_HOST: a proxy test that went direct would fail.
     app = await launchApp();
+    // This file starts signed out: a session an earlier file left in the shared Secret Service
+    // would meet this run's localcloud, be rejected and leave the "Session expired" dialog open.
+    await app.invoke('delete_credential_cmd', { name: 'memberSession' });
+    await app.exec('location.reload()');
   });
 
   after(async () => {

@@ -50,6 +50,10 @@ export function useSignedInApp(options = {}) {
     s.workspaceId = list.workspaces[0].id;
   });
   after(async () => {
+    // The Secret Service is shared by every file of the run: the next one starts signed out.
+    for (const name of ['memberSession', 'customProxyPassword']) {
+      await s.app?.invoke('delete_credential_cmd', { name }).catch(() => {});
+    }
     await s.app?.quit();
     for (const stop of stops.reverse()) await stop();
     await s.cloud?.stop();

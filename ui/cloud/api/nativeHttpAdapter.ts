@@ -1,6 +1,7 @@
 import { invoke } from '../../shell/native';
 import { getAppSettings } from '../../shell/settings/appSettingsStore';
 import { joinApiUrl } from './apiBaseUrl';
+import { noteStartRequest, takeStartReply } from './startRequests';
 import {
   CloudHttpError,
   type ClientReply,
@@ -56,7 +57,7 @@ async function sendNative(
   headers: Record<string, string>,
   body: string | null,
 ): Promise<HttpResponsePayload> {
-  return invoke<HttpResponsePayload>('send_http_request', {
+  const args = {
     requestId: randomUuid(),
     method,
     url,
@@ -68,7 +69,11 @@ async function sendNative(
     customProxyUsername: null,
     customProxyPassword: null,
     logRequest: false,
-  });
+  };
+  const early = (await takeStartReply(args)) as HttpResponsePayload | null;
+  const payload = early ?? (await invoke<HttpResponsePayload>('send_http_request', args));
+  noteStartRequest(args, payload.status);
+  return payload;
 }
 
 /** The cloud client's transport inside the desktop shell. */

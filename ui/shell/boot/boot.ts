@@ -7,6 +7,7 @@ import '../../cloud/api/apiClient';
 import buildSettings from 'virtual:kelu-build-config';
 import { installAutomationProbe } from '../../cloud/query/automationProbe';
 import { getMemberToken, loadMemberSession } from '../../cloud/session/memberSession';
+import { beginStartRecording, endStartRecording } from '../../cloud/api/startRequests';
 import { CREDENTIAL_READ_TIMEOUT_MS } from '../credentials';
 import { installDesktopGuards } from '../guards/desktopGuards';
 import { prefetchWorkspacePage } from './startPrefetch';
@@ -74,6 +75,7 @@ export async function startInterface(): Promise<void> {
   installAutomationProbe();
   if (isDesktopShell()) {
     const faces = prepareFaces();
+    beginStartRecording();
     // Both loaders absorb a failing or silent credential store themselves; the race only makes
     // sure that no loader can hold the first render back for longer than a store read may take.
     // The workspace page's requests leave as soon as the session is read.
@@ -88,5 +90,7 @@ export async function startInterface(): Promise<void> {
     // A workspace that arrives within the hold is drawn in the first render, which then costs
     // one mount instead of the loading screen's and the workspace's one after the other.
     await Promise.race([Promise.all([prefetched, faces]), delay(FIRST_RENDER_HOLD_MS)]);
+    // What the first render waited for is sent early at the next start.
+    endStartRecording();
   }
 }
