@@ -43,6 +43,9 @@ const REQUESTS = Number(process.env.BENCH_REQUESTS || 5000);
 const IDLE_MS = 30000;
 const CPU_MS = 10000;
 const MOBILE = '09120005000';
+// Signed in once the tree shows its projects (opening the 5,000 requests' folders row by row
+// would only add clicks that can toggle a folder shut again).
+const SIGNED_IN = { until: '[data-tour="sidebar-tree"] .pm-tree-row--project' };
 const HZ = 100; // USER_HZ of /proc/<pid>/stat on Linux
 const mb = (parts) =>
   Object.entries(parts)
@@ -326,7 +329,7 @@ async function appRun(home, cloud) {
     );
     const signInSettled = await settle(app);
     const cpuSignIn = await cpuPercent(pid, CPU_MS);
-    await signIn(app, cloud, MOBILE); // the stored session for the next run
+    await signIn(app, cloud, MOBILE, SIGNED_IN); // the stored session for the next run
     await app.waitFor(async () => (await tabCount(app)) === 5, { message: 'the five tabs back' });
     await sleep(500); // the tabs are written 250 ms after a change
     return {
@@ -375,7 +378,7 @@ async function prepare(cloud) {
   const home = makeHome();
   const { app } = await launch(appBinary, home);
   try {
-    await signIn(app, cloud, MOBILE);
+    await signIn(app, cloud, MOBILE, SIGNED_IN);
     const first = (await cloud.state()).requests.filter((r) => r.folder_id === seeded.bigFolderId).slice(0, 5);
     for (const r of first) await openRequest(app, r.id);
     await app.waitFor(async () => (await tabCount(app)) === 5, { message: 'five tabs' });
