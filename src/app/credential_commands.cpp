@@ -116,9 +116,15 @@ void start_credential_reads() {
 }
 
 void use_credential_store(CredentialStore store) {
+  // No early read may still be running against the store being replaced.
+  std::map<std::string, std::shared_future<platform::CredentialResult>> running;
+  {
+    std::lock_guard lock(credentials().mutex);
+    running.swap(credentials().early);
+  }
+  for (auto& entry : running) entry.second.wait();
   std::lock_guard lock(credentials().mutex);
   credentials().store = std::move(store);
-  credentials().early.clear();
 }
 
 }  // namespace kelu::app
