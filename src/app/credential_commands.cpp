@@ -1,5 +1,6 @@
 #include "app/credential_commands.hpp"
 
+#include <chrono>
 #include <future>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@ struct Credentials {
   std::mutex mutex;
   CredentialStore store;
   std::map<std::string, std::shared_future<platform::CredentialResult>> early;
+  std::chrono::steady_clock::time_point early_until;
 };
 
 Credentials& credentials() {
@@ -27,8 +29,10 @@ CredentialStore current_store() {
   return credentials().store;
 }
 
-// The early read of the entry, taken out: it answers one read at most.
-std::optional<std::shared_future<platform::CredentialResult>> take_early(const std::string& name) {
+using EarlyRead = std::shared_future<platform::CredentialResult>;
+
+// The early read of the entry, taken out.
+std::optional<EarlyRead> take_early(const std::string& name) {
   std::lock_guard lock(credentials().mutex);
   auto it = credentials().early.find(name);
   if (it == credentials().early.end()) return std::nullopt;
@@ -37,8 +41,18 @@ std::optional<std::shared_future<platform::CredentialResult>> take_early(const s
   return read;
 }
 
+// The early read while the start lasts (it answers each of the start's reads); after that the
+// store is read again. It stays in the map so that replacing the store can wait for it.
+std::optional<EarlyRead> early_for_read(const std::string& name) {
+  std::lock_guard lock(credentials().mutex);
+  auto it = credentials().early.find(name);
+  if (it == credentials().early.end()) return std::nullopt;
+  if (std::chrono::steady_clock::now() >= credentials().early_until) return std::nullopt;
+  return it->second;
+}
+
 platform::CredentialResult read_entry(const std::string& name) {
-  if (auto early = take_early(name)) {
+  if (auto early = early_for_read(name)) {
     try {
       return early->get();
     } catch (const std::future_error&) {
@@ -102,8 +116,12 @@ bool credential_handler(std::string_view name, const core::Args& args,
   return true;
 }
 
-void start_credential_reads() {
+void start_credential_reads(std::chrono::milliseconds start) {
   const CredentialStore store = current_store();
+  {
+    std::lock_guard lock(credentials().mutex);
+    credentials().early_until = std::chrono::steady_clock::now() + start;
+  }
   for (std::string_view entry : {credential_member_session, credential_proxy_password}) {
     auto read = std::make_shared<std::packaged_task<platform::CredentialResult()>>(
         [store, name = std::string(entry)] { return store.read(name); });
@@ -117,7 +135,7 @@ void start_credential_reads() {
 
 void use_credential_store(CredentialStore store) {
   // No early read may still be running against the store being replaced.
-  std::map<std::string, std::shared_future<platform::CredentialResult>> running;
+  std::map<std::string, EarlyRead> running;
   {
     std::lock_guard lock(credentials().mutex);
     running.swap(credentials().early);

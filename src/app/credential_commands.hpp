@@ -1,6 +1,7 @@
 #pragma once
 // Native commands for the interface's two secrets: read, write and delete one named credential.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,9 @@ bool credential_handler(std::string_view name, const core::Args& args,
                         const core::Responder& respond);
 
 // Reads both entries on a worker as the program starts: the page's first reads hold its first
-// render back, and each is then answered once from this read (a write or delete of the entry
-// before that drops it).
-void start_credential_reads();
+// render back (the start script's and the interface's own read of the session), and they are
+// answered from this read during `start`; a write or delete of the entry drops it.
+void start_credential_reads(std::chrono::milliseconds start = std::chrono::seconds(10));
 
 // The store the commands use (the platform's by default); tests put a fake in its place.
 struct CredentialStore {

@@ -554,34 +554,42 @@ core::Reply credential_call(std::string_view command, json args) {
   return *reply;
 }
 
-TEST(CredentialCommands, TheEarlyReadAnswersTheFirstReadOnlyAndNeverAfterAChange) {
+TEST(CredentialCommands, TheEarlyReadAnswersTheStartsReadsAndNeverAfterAChange) {
   FakeStore fake;
   fake.entries = {{"memberSession", "early token"}, {"customProxyPassword", "early password"}};
+  auto reads = [&](const std::string& name) {
+    std::lock_guard lock(fake.mutex);
+    return fake.reads[name];
+  };
   use_credential_store(fake.store());
   start_credential_reads();
 
-  // Answered from the early read: the store is not asked again.
-  EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value,
-            "early token");
-  EXPECT_EQ(fake.reads["memberSession"], 1);
-  {
-    std::lock_guard lock(fake.mutex);
-    fake.entries["memberSession"] = "later token";
+  // The start's reads (the start script's and the interface's) are answered from the early
+  // read: the store is not asked again.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value,
+              "early token");
   }
-  EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value,
-            "later token");
-  EXPECT_EQ(fake.reads["memberSession"], 2);
+  EXPECT_EQ(reads("memberSession"), 1);
 
-  // A write before the first read: the read sees the written secret, not the early one.
+  // A write: the next read sees the written secret, not the early one.
   ASSERT_TRUE(
       credential_call("write_credential_cmd", {{"name", "customProxyPassword"}, {"secret", "new"}})
           .ok);
   EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "customProxyPassword"}}).value, "new");
 
   // A delete likewise.
-  start_credential_reads();
   ASSERT_TRUE(credential_call("delete_credential_cmd", {{"name", "memberSession"}}).ok);
   EXPECT_TRUE(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value.is_null());
+
+  // Once the start is over, reads go to the store again.
+  start_credential_reads(std::chrono::milliseconds(0));
+  {
+    std::lock_guard lock(fake.mutex);
+    fake.entries["memberSession"] = "later token";
+  }
+  EXPECT_EQ(credential_call("read_credential_cmd", {{"name", "memberSession"}}).value,
+            "later token");
   use_credential_store({});
 }
 

@@ -114,6 +114,15 @@ function asEntry(entry: Partial<ResponseDisplayEntry> | undefined): ResponseDisp
   };
 }
 
+function sameDisplay(a: ResponseDisplayEntry, b: ResponseDisplayEntry): boolean {
+  return (
+    a.response === b.response &&
+    a.errorMessage === b.errorMessage &&
+    a.failedRequest === b.failedRequest &&
+    a.cancelled === b.cancelled
+  );
+}
+
 function sameEntry(a: ResponseDisplayEntry, b: ResponseDisplayEntry | undefined): boolean {
   if (!b) return a.response === null && a.errorMessage === null && a.failedRequest === null && !a.cancelled;
   return (
@@ -129,7 +138,11 @@ export function useRequestExecution(input: RequestExecutionInput) {
   const latest = useRef(input);
   latest.current = input;
 
-  const [shown, setShown] = useState<ResponseDisplayEntry>(emptyDisplayEntry);
+  // When the tabs came back before the first render, it draws the shown tab's stored state.
+  const [shown, setShown] = useState<ResponseDisplayEntry>(() => {
+    const tab = input.activeTabForCurrentProject;
+    return tab && store().hydrated ? asEntry(store().getEntry(responseDisplayKeyFor(tab))) : emptyDisplayEntry();
+  });
   const shownRef = useRef(shown);
   shownRef.current = shown;
   const [isSending, setIsSending] = useState(false);
@@ -181,14 +194,15 @@ export function useRequestExecution(input: RequestExecutionInput) {
   // ---- panel state per tab ----
 
   const restoreResponseState = useCallback((tab: EditorTab | null | undefined) => {
-    if (!tab) {
-      setShown(emptyDisplayEntry());
-      return;
+    let next = emptyDisplayEntry();
+    if (tab) {
+      const key = responseDisplayKeyFor(tab);
+      const entry = store().getEntry(key);
+      if (entry) store().touchEntry(key);
+      next = asEntry(entry);
     }
-    const key = responseDisplayKeyFor(tab);
-    const entry = store().getEntry(key);
-    if (entry) store().touchEntry(key);
-    setShown(asEntry(entry));
+    // The same state again draws nothing (the start restores the tab the first render shows).
+    setShown((current) => (sameDisplay(current, next) ? current : next));
   }, []);
 
   const hydrated = useResponseDisplayStore((s) => s.hydrated);

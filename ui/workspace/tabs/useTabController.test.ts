@@ -215,10 +215,36 @@ describe('projects and workspaces', () => {
       'a',
       trees[1],
     );
-    const { result } = mount();
+    // The first render already shows them: the window is not drawn once without its tabs.
+    const shown: (string | undefined)[] = [];
+    const { result } = renderHook(() => {
+      const controller = useTabController({
+        activeId: 1,
+        workspace: trees[1],
+        queryClient: client,
+        useExampleDetail,
+        onWorkspaceChange,
+        setEnvironmentsTabActive,
+      });
+      shown.push(controller.activeTabForCurrentProject?.id);
+      return controller;
+    });
+    expect(shown[0]).toBe('a');
     expect(ids()).toEqual(['a', 'b']);
     expect(s().activeTabId).toBe('a');
     expect(result.current.currentProjectIdForEnvironments).toBe(1);
+    expect(result.current.activeTabForCurrentProject?.id).toBe('a');
+  });
+
+  it('a workspace still loading at start restores its tabs once it arrives', () => {
+    saveOpenTabs(1, 1, [{ id: 'a', title: 'x', isDirty: false, requestId: 100, folderId: 10 }], 'a', trees[1]);
+    const loaded = trees[1];
+    delete trees[1];
+    const { result, rerender } = mount();
+    expect(ids()).toEqual([]);
+    trees[1] = loaded;
+    rerender({ activeId: 1 });
+    expect(ids()).toEqual(['a']);
     expect(result.current.activeTabForCurrentProject?.id).toBe('a');
   });
 

@@ -164,6 +164,22 @@ function openRequestTab(tree: WorkspaceTree, requestId: unknown): void {
   });
 }
 
+/**
+ * The usual start: the workspace is loaded before the first render and no tab is open yet. Its
+ * last project's tabs go into the store before anything is drawn (restored by the effect below,
+ * the window would be drawn once without them and again with them). Gives that project, or null
+ * when the effects restore as after any switch.
+ */
+function restoreTabsAtMount(activeId: number | null, workspace: Workspace | null | undefined): number | null {
+  if (activeId === null || !workspace || !idsEqual(workspace.id, activeId) || store().tabs.length > 0) return null;
+  const project = lastOpenTabsProject(activeId, workspace);
+  if (project === undefined) return null;
+  const entry = readOpenTabs(activeId, project);
+  const restored = withKeptUnsavedTabs(activeId, project, restoreOpenTabs(workspace, entry), entry);
+  store().replaceTabs(restored.tabs, restored.activeTabId);
+  return project;
+}
+
 export function useTabController({
   activeId,
   workspace,
@@ -172,6 +188,8 @@ export function useTabController({
   onWorkspaceChange,
   setEnvironmentsTabActive,
 }: TabControllerArgs) {
+  // Before the store is read below, so that this render already sees the tabs.
+  const [restoredAtMount] = useState(() => restoreTabsAtMount(activeId, workspace));
   const tabs = useTabsStore((s) => s.tabs);
   const activeTabId = useTabsStore((s) => s.activeTabId);
   const tree = workspace && activeId !== null && idsEqual(workspace.id, activeId) ? workspace : undefined;
@@ -199,10 +217,10 @@ export function useTabController({
 
   // Remembered across renders: the last workspace seen, the project whose tabs are in the store
   // (null until restored) and the latest tree of that workspace.
-  const seenWorkspaceRef = useRef(false);
-  const lastWorkspaceRef = useRef<number | null>(null);
-  const storeProjectRef = useRef<number | null>(null);
-  const [storeProject, setStoreProject] = useState<number | null>(null);
+  const seenWorkspaceRef = useRef(restoredAtMount !== null);
+  const lastWorkspaceRef = useRef<number | null>(restoredAtMount !== null ? activeId : null);
+  const storeProjectRef = useRef<number | null>(restoredAtMount);
+  const [storeProject, setStoreProject] = useState<number | null>(restoredAtMount);
   const latestTreeRef = useRef<WorkspaceTree>(undefined);
 
   const envTabs = useRef(setEnvironmentsTabActive);
@@ -228,7 +246,8 @@ export function useTabController({
   const currentProjectRef = useRef(currentProjectIdForEnvironments);
   currentProjectRef.current = currentProjectIdForEnvironments;
 
-  // Workspace switch (the first render is a switch from none). Declared first: the effects below
+  // Workspace switch (the first render is a switch from none, unless its tabs came back at the
+  // mount). Declared first: the effects below
   // must see the emptied store in the same commit.
   useEffect(() => {
     if (seenWorkspaceRef.current && lastWorkspaceRef.current === activeId) return;
