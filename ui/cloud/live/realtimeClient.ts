@@ -1,11 +1,12 @@
 // The one live-sync connection of the session: built on demand with the member token, replaced
 // when the token changes, rebuilt at most once per 500 ms, dropped when the session ends.
-import Pusher from 'pusher-js';
+import type Pusher from 'pusher-js';
 import { endSession } from '../session/endSession';
 import { getMemberToken } from '../session/memberSession';
 import { isSessionExpiredOpen } from '../session/sessionExpiredStore';
 import { onSessionTeardown } from '../session/sessionTeardown';
 import { makeChannelAuthorizer } from './channelAuth';
+import { deferredSocketClient } from './deferredSocketClient';
 import { attachHeartbeatToSocket, detachHeartbeatFromSocket, stopHeartbeatMonitor } from './heartbeat';
 import { realtimeConfig, type RealtimeConfig } from './realtimeConfig';
 import { type RealtimeStatus, useRealtimeStatusStore } from './realtimeStatusStore';
@@ -29,8 +30,13 @@ export function mapConnectionState(state: unknown): RealtimeStatus {
   }
 }
 
+// The protocol client comes from its own chunk, so the first screen does not wait for its script.
 function createPusherClient(o: SocketClientOptions): SocketClient {
-  const client = new Pusher(o.appKey, {
+  return deferredSocketClient(() => import('pusher-js').then((m) => startPusher(m.default, o)));
+}
+
+function startPusher(PusherClient: typeof Pusher, o: SocketClientOptions): SocketClient {
+  const client = new PusherClient(o.appKey, {
     cluster: '',
     wsHost: o.host,
     wsPort: o.port,

@@ -1,14 +1,20 @@
 import { useState } from 'react';
 import { CheckForUpdatesButton } from './CheckForUpdatesButton';
 import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
+import { lazyDialog } from '../../shell/common/lazyPart';
 import { useApiAppVersionCheck } from './apiVersionCheckState';
-import { InstallerDownloadModal } from './InstallerDownloadModal';
 import { useAppUpdater } from './selfUpdateState';
-import { SoftwareUpdateModal } from './SoftwareUpdateModal';
 import { hasUnsavedWork } from './unsavedWork';
 
 // End-to-end tests may ask for the check button here while no account menu hosts it: only while
 // WebDriver drives the page and the session storage asks for it.
+const SoftwareUpdateModal = lazyDialog('isOpen', () =>
+  import('./SoftwareUpdateModal').then((m) => m.SoftwareUpdateModal),
+);
+const InstallerDownloadModal = lazyDialog('isOpen', () =>
+  import('./InstallerDownloadModal').then((m) => m.InstallerDownloadModal),
+);
+
 const automationButtonKey = 'kelu-automation-check-updates';
 function automationButtonWanted(): boolean {
   try {

@@ -1,7 +1,5 @@
 export { AppUpdaterProvider } from './AppUpdaterProvider';
 export { UpdateDialogsHost } from './UpdateDialogsHost';
-export { SoftwareUpdateModal, StepDot, type SoftwareUpdateModalProps } from './SoftwareUpdateModal';
-export { InstallerDownloadModal, type InstallerDownloadModalProps } from './InstallerDownloadModal';
 export {
   CheckForUpdatesButton,
   checkUpdatesButtonClass,

@@ -2,11 +2,12 @@ import { lazy, Suspense } from 'react';
 import { Route, Routes } from 'react-router';
 import { SignInPage } from '../../cloud/session/SignInPage';
 import { AppCloseGuard } from '../close/AppCloseGuard';
-import { ReferralPage } from '../onboarding/ReferralPage';
+import { lazyPart } from '../common/lazyPart';
 import { HomeRoute } from './HomeRoute';
 
 // The documentation wizard carries the page builder and its script: loaded when it is opened,
-// not with the first page.
+// not with the first page. The referral page shows once, to a new member.
+const ReferralPage = lazyPart(() => import('../onboarding/ReferralPage').then((m) => m.ReferralPage));
 const ExportDocsPage = lazy(() =>
   import('../../files/docs/ExportDocsPage').then((m) => ({ default: m.ExportDocsPage })),
 );

@@ -5,7 +5,9 @@ import { signOut } from '../../cloud/session/endSession';
 import { useMemberInfoQuery, type MemberInfo } from '../../cloud/session/signIn';
 import { dispatchAppEvent, OPEN_ONBOARDING_TOUR_EVENT } from '../appEvents';
 import { CheckForUpdatesButton } from '../../files/updates';
-import { SettingsModal } from '../settings/SettingsModal';
+import { lazyDialog } from '../common/lazyPart';
+
+const SettingsModal = lazyDialog('isOpen', () => import('../settings/SettingsModal').then((m) => m.SettingsModal));
 
 function nonBlank(text: string | undefined | null): string | null {
   const t = text?.trim();

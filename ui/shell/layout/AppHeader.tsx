@@ -4,7 +4,7 @@ import { useWorkspaceInvitationsQuery } from '../../cloud/query/queries';
 import { BrandMark } from '../common/Brand';
 import { dispatchAppEvent, OPEN_AUTO_REQUEST_EVENT } from '../appEvents';
 import { InvitationsInbox } from '../../workspace/invitations/InvitationsInbox';
-import { InviteMembersDialog } from '../../workspace/invitations/InviteMembersDialog';
+import { lazyDialog } from '../common/lazyPart';
 import { RealtimeStatusChip } from '../../cloud/live/RealtimeStatusChip';
 import { ResponsePlacementToggle } from '../../workspace/response/ResponsePlacementToggle';
 import { useActiveWorkspace } from '../../workspace/workspaces/useActiveWorkspace';
@@ -12,6 +12,10 @@ import { WorkspaceSwitcher } from '../../workspace/workspaces/WorkspaceSwitcher'
 import { ThemeToggle } from '../theme/ThemeToggle';
 import { AccountMenu } from './AccountMenu';
 import './layout.css';
+
+const InviteMembersDialog = lazyDialog('isOpen', () =>
+  import('../../workspace/invitations/InviteMembersDialog').then((m) => m.InviteMembersDialog),
+);
 
 const ICON_BUTTON = 'pm-header-btn';
 

@@ -10,10 +10,8 @@ import { ResizablePanel } from '../common/splitPanes';
 import { InstalledVersionBadge } from '../../files/updates';
 import { TabBar } from '../../workspace/tabs/TabBar';
 import { UnsavedChangesDialog } from '../../workspace/tabs/UnsavedChangesDialog';
-import { AutoRequestDialog } from '../../workspace/runner/AutoRequestDialog';
 import { EnvironmentProvider } from '../../workspace/environments/EnvironmentProvider';
 import { ExportSavedModal } from '../../files/export/ExportSavedModal';
-import { ImportCollectionModal } from '../../files/import/ImportCollectionModal';
 import { LiveSyncBanner } from '../../cloud/live/LiveSyncBanner';
 import { SidebarTree } from '../../workspace/sidebar/SidebarTree';
 import type { NamePromptTarget } from '../../workspace/sidebar/treeActionTable';
@@ -21,7 +19,15 @@ import { AppHeader } from './AppHeader';
 import { AppLoadingSkeleton } from './AppLoadingSkeleton';
 import { accentColor, namePromptKey } from './namePromptKey';
 import { WorkspaceUnavailablePage } from './WorkspaceUnavailablePage';
+import { lazyDialog } from '../common/lazyPart';
 import './layout.css';
+
+const AutoRequestDialog = lazyDialog('isOpen', () =>
+  import('../../workspace/runner/AutoRequestDialog').then((m) => m.AutoRequestDialog),
+);
+const ImportCollectionModal = lazyDialog('isOpen', () =>
+  import('../../files/import/ImportCollectionModal').then((m) => m.ImportCollectionModal),
+);
 
 export const SIDEBAR_WIDTH_KEY = 'kelu-pm-sidebar-width';
 export const SIDEBAR_DEFAULT_WIDTH = 300;

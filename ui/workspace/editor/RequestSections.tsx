@@ -1,6 +1,6 @@
 import * as Tabs from '@radix-ui/react-tabs';
 import { useState, type ReactNode } from 'react';
-import { CodeSnippetPanel } from '../snippets/CodeSnippetPanel';
+import { lazyPart } from '../../shell/common/lazyPart';
 import { applyParamsToUrl, type KeyValueRow, type RequestModel } from '../model';
 import { AuthEditor } from './AuthEditor';
 import { BodyEditor } from './BodyEditor';
@@ -33,6 +33,8 @@ export interface RequestSectionsProps {
   onChange: (patch: Partial<RequestModel>) => void;
   onSend?: () => void;
 }
+
+const CodeSnippetPanel = lazyPart(() => import('../snippets/CodeSnippetPanel').then((m) => m.CodeSnippetPanel));
 
 const countRows = (rows: readonly KeyValueRow[]) => rows.filter((r) => r.enabled && r.key !== '').length;
 

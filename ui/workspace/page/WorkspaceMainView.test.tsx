@@ -192,11 +192,12 @@ describe('renderBody', () => {
     ['nothing selected', {}, 'workspace-overview', 'workspace-overview'],
   ];
 
-  it.each(cases)('%s', (_name, over, kind, testId) => {
+  it.each(cases)('%s', async (_name, over, kind, testId) => {
     const v = values(over);
     expect(mainBodyKind(v)).toBe(kind);
     render(<Body v={v} />);
-    if (testId) expect(screen.getByTestId(testId)).toBeInTheDocument();
+    // The environments editor comes from its own chunk.
+    if (testId) expect(await screen.findByTestId(testId)).toBeInTheDocument();
     else {
       expect(screen.getByRole('heading', { name: 'No workspace selected' })).toBeInTheDocument();
       expect(screen.getByText('Create a workspace to start organizing your requests.')).toBeInTheDocument();

@@ -8,13 +8,17 @@ import { UrlBar } from '../editor/UrlBar';
 import { isSidePlacement, type ResponsePlacement } from '../response/placement';
 import { ResponseViewer } from '../response/ResponseViewer';
 import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
-import { EnvironmentsEditor } from '../environments/EnvironmentsEditor';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
 import { responseFromStored } from '../model/storedResponse';
 import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';
 import { findFolder, findProject } from '../tree/findInTree';
 import type { TreeSelection } from '../tree/types';
+import { lazyPart } from '../../shell/common/lazyPart';
 import './page.css';
+
+const EnvironmentsEditor = lazyPart(() =>
+  import('../environments/EnvironmentsEditor').then((m) => m.EnvironmentsEditor),
+);
 
 type Noop = () => void;
 

@@ -1,8 +1,11 @@
 import { useEffect } from 'react';
+import { preloadLazyParts } from '../../shell/common/lazyPart';
 import { AppLayout } from '../../shell/layout/AppLayout';
 import { useWorkspacePageModel } from './useWorkspacePageModel';
 
 export const WORKSPACE_READY_MARK = 'kelu-workspace-ready';
+/** After the first screen, the chunks of the parts it does not show are loaded in the background. */
+export const PRELOAD_AFTER_MS = 1000;
 let readyMarked = false;
 
 /** The main page at "/": the window drawn from one page model. */
@@ -15,6 +18,7 @@ export function WorkspacePage({ isBootstrapping = false }: { isBootstrapping?: b
     if (!loaded || readyMarked) return;
     readyMarked = true;
     requestAnimationFrame(() => setTimeout(() => performance.mark?.(WORKSPACE_READY_MARK), 0));
+    setTimeout(preloadLazyParts, PRELOAD_AFTER_MS);
   }, [loaded]);
   return <AppLayout model={model} />;
 }

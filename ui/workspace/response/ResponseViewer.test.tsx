@@ -53,7 +53,7 @@ describe('ResponseViewer', () => {
     expect(screen.queryByTestId('request-error-panel')).toBeNull();
   });
 
-  it('shows the views of a response, headers in order and a sandboxed preview', () => {
+  it('shows the views of a response, headers in order and a sandboxed preview', async () => {
     const onModel = vi.fn();
     render(
       <ResponseViewer
@@ -80,7 +80,8 @@ describe('ResponseViewer', () => {
     expect(frame.getAttribute('srcdoc')).toContain('<body><p>Hello</p></body>');
     fireEvent.click(screen.getByRole('tab', { name: 'Model' }));
     expect(onModel).toHaveBeenLastCalledWith(true);
-    expect(screen.getByTestId('model-generator-panel')).toBeInTheDocument();
+    // The generator panel comes from its own chunk.
+    expect(await screen.findByTestId('model-generator-panel')).toBeInTheDocument();
   });
 
   it('the side placement says Example', () => {

@@ -1,0 +1,51 @@
+// Parts of the window that the first screen does not show come from chunks of their own: the
+// start then fetches and parses less script. Each chunk is loaded shortly after the start (see
+// preloadLazyParts), so that a part is there at once when it is first shown.
+import { type ComponentType, lazy, Suspense, useState } from 'react';
+
+type Loader = () => Promise<unknown>;
+const loaders: Loader[] = [];
+let preloaded = false;
+
+/** A component from its own chunk, drawn as nothing for the moment its chunk takes to arrive. */
+export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+  let loading: Promise<ComponentType<P>> | null = null;
+  const once = () =>
+    (loading ??= load().catch((e: unknown) => {
+      loading = null;
+      throw e;
+    }));
+  loaders.push(once);
+  const Lazy = lazy(async () => ({ default: await once() }));
+  return function LazyPart(props: P) {
+    return (
+      <Suspense fallback={null}>
+        <Lazy {...props} />
+      </Suspense>
+    );
+  };
+}
+
+/**
+ * A dialog from its own chunk, mounted from the first time it opens on (so that its closing is
+ * drawn as before). `open` names its open prop.
+ */
+export function lazyDialog<P extends object>(
+  open: NoInfer<keyof P & string>,
+  load: () => Promise<ComponentType<P>>,
+): ComponentType<P> {
+  const Part = lazyPart(load);
+  return function LazyDialog(props: P) {
+    const isOpen = props[open] === true;
+    const [opened, setOpened] = useState(isOpen);
+    if (isOpen && !opened) setOpened(true);
+    return opened || isOpen ? <Part {...props} /> : null;
+  };
+}
+
+/** Loads every lazy part's chunk, once; a chunk that fails is loaded again when it is shown. */
+export function preloadLazyParts(): void {
+  if (preloaded) return;
+  preloaded = true;
+  for (const load of loaders) load().catch(() => {});
+}
