@@ -116,6 +116,11 @@ bool credential_handler(std::string_view name, const core::Args& args,
   return true;
 }
 
+std::optional<std::string> stored_member_session() {
+  const platform::CredentialResult r = read_entry(std::string(credential_member_session));
+  return r.ok ? r.value : std::nullopt;
+}
+
 void start_credential_reads(std::chrono::milliseconds start) {
   const CredentialStore store = current_store();
   {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ bool credential_handler(std::string_view name, const core::Args& args,
 // render back (the start script's and the interface's own read of the session), and they are
 // answered from this read during `start`; a write or delete of the entry drops it.
 void start_credential_reads(std::chrono::milliseconds start = std::chrono::seconds(10));
+
+// The stored member session (empty or nullopt when there is none), read as the commands read it.
+std::optional<std::string> stored_member_session();
 
 // The store the commands use (the platform's by default); tests put a fake in its place.
 struct CredentialStore {

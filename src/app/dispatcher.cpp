@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/start_requests.hpp"
 #include "http/commands.hpp"
 #include "release/commands.hpp"
 #include "request_log/commands.hpp"
@@ -100,6 +101,7 @@ bool invoke_handler(std::string_view name, core::Args args, core::Responder resp
   if (!cmd) return false;
   // Sending and downloading never run inline: the task decodes its own arguments.
   if (*cmd == Cmd::send_http_request) {
+    if (answer_early_request(args, respond)) return true;
     http::send_http_request(args, std::move(respond));
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include "app/credential_commands.hpp"
 #include "app/dispatcher.hpp"
+#include "app/start_requests.hpp"
 #include "core/task_pool.hpp"
 #include "shell/host.hpp"
 
@@ -42,6 +43,7 @@ void Bridge::route(const std::string& cmd, core::Args args, bool trusted_origin,
     return;
   }
   if (app::credential_handler(cmd, args, respond)) return;
+  if (app::start_requests_handler(cmd, args, respond)) return;
   if (app::invoke_handler(cmd, std::move(args), respond)) return;
   respond(core::Reply::failure("Command " + cmd + " not found"));
 }

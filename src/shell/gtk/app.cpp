@@ -16,10 +16,13 @@
 
 #include "app/credential_commands.hpp"
 #include "app/setup.hpp"
+#include "app/start_requests.hpp"
+#include "core/build_settings.hpp"
 #include "core/channel.hpp"
 #include "core/json_text.hpp"
 #include "core/reply_bodies.hpp"
 #include "core/task_pool.hpp"
+#include "http/commands.hpp"
 #include "http/engine.hpp"
 #include "platform/folders.hpp"
 #include "platform/opener.hpp"
@@ -455,6 +458,12 @@ int run(int argc, char** argv) {
   shell->automation = automation;
   shell->plugins = registered_plugins();
   shell->context = build_context_on_thread([] { return build_app_context(embedded_context()); });
+  // The start page's requests leave now, while WebKit is still starting.
+  if (auto folder = app::platform_app_data_resolver(shell->context.identifier)()) {
+    app::start_early_requests({*folder / app::start_requests_file_name,
+                               core::build_settings().api_base_url, app::stored_member_session,
+                               http::send_http_request});
+  }
   for (auto& p : builtin_plugins()) shell->plugins.push_back(std::move(p));
 
   int gtk_argc = 1;

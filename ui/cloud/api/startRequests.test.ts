@@ -93,6 +93,20 @@ describe('start requests', () => {
     await expect(takeStartReply(get(LIST, 'token'))).resolves.toBeNull();
   });
 
+  it('hands the written requests to the host for its next start, and none after signing out', () => {
+    const invoke = vi.fn((_cmd: string, _args: unknown) => Promise.resolve(null));
+    (window as unknown as { __KELU__: unknown }).__KELU__ = { invoke };
+    recordStart('token');
+    const plans = () =>
+      invoke.mock.calls
+        .filter(([cmd]) => cmd === 'set_start_requests_cmd')
+        .map(([, a]) => (a as { requests: { url: string }[] }).requests);
+    expect(plans().map((p) => p.map((r) => r.url))).toEqual([[LIST, TREE]]);
+    expect(JSON.stringify(plans())).not.toContain('token');
+    runSessionTeardown();
+    expect(plans().at(-1)).toEqual([]);
+  });
+
   it('a start without requests keeps the last ones; signing out forgets them', () => {
     recordStart('token');
     beginStartRecording();

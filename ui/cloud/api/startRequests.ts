@@ -3,6 +3,7 @@
 // without their session; at the next start public/start-requests.js sends them again with the
 // stored session as the document starts, and the transport takes an answer over only for a
 // request identical to its own. Anything else is left unused.
+import { invoke, isDesktopShell } from '../../shell/native';
 import { onSessionTeardown } from '../session/sessionTeardown';
 
 /** Where the written-down requests live; read by public/start-requests.js. */
@@ -75,11 +76,21 @@ export function endStartRecording(): void {
   } catch {
     // Storage refused: the next start sends its requests when its script has loaded.
   }
+  // The host sends them as the program starts, before the page exists.
+  writeHostPlan(requests);
+}
+
+function writeHostPlan(requests: Args[]): void {
+  if (!isDesktopShell()) return;
+  invoke('set_start_requests_cmd', { requests }).catch(() => {
+    // Not written: the next start sends them from the page.
+  });
 }
 
 // Another member's requests are not sent for the next one.
 onSessionTeardown(() => {
   recording = null;
+  writeHostPlan([]);
   try {
     window.localStorage.removeItem(START_REQUESTS_KEY);
   } catch {

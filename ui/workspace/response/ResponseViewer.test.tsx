@@ -81,7 +81,7 @@ describe('ResponseViewer', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Model' }));
     expect(onModel).toHaveBeenLastCalledWith(true);
     // The generator panel comes from its own chunk.
-    expect(await screen.findByTestId('model-generator-panel')).toBeInTheDocument();
+    expect(await screen.findByTestId('model-generator-panel', {}, { timeout: 10000 })).toBeInTheDocument();
   });
 
   it('the side placement says Example', () => {

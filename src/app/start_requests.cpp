@@ -1,0 +1,212 @@
+#include "app/start_requests.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "core/task_pool.hpp"
+
+namespace kelu::app {
+namespace {
+
+constexpr std::size_t max_requests = 8;
+constexpr std::uintmax_t max_plan_bytes = std::uintmax_t{256} * 1024;
+
+struct Early {
+  std::string key;
+  std::chrono::steady_clock::time_point sent;
+  std::optional<core::Reply> reply;
+  core::Responder waiting;
+};
+
+struct State {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> plan;
+  std::string api_base_url;
+  std::vector<std::shared_ptr<Early>> early;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// The request as compared: every argument but its id, keys in order (the JSON objects are
+// ordered maps), so the page's request and the early one match exactly or not at all.
+std::string key_of(nlohmann::json args) {
+  args.erase("requestId");
+  return args.dump();
+}
+
+// Only what the start page sends: a GET below the cloud's address, its session as the mark.
+bool sendable(const nlohmann::json& r, const std::string& api_base_url) {
+  if (!r.is_object() || api_base_url.empty()) return false;
+  const auto method = r.find("method");
+  const auto url = r.find("url");
+  const auto headers = r.find("headers");
+  if (method == r.end() || *method != "GET") return false;
+  if (url == r.end() || !url->is_string()) return false;
+  const auto& u = url->get_ref<const std::string&>();
+  if (u.compare(0, api_base_url.size(), api_base_url) != 0) return false;
+  if (u.size() > api_base_url.size() && api_base_url.back() != '/' &&
+      u[api_base_url.size()] != '/') {
+    return false;
+  }
+  if (headers == r.end() || !headers->is_object()) return false;
+  for (const auto& [name, value] : headers->items()) {
+    if (!value.is_string()) return false;
+  }
+  const auto auth = headers->find("Authorization");
+  return auth != headers->end() && auth->is_string() &&
+         auth->get_ref<const std::string&>() == start_session_mark;
+}
+
+nlohmann::json valid_requests(const nlohmann::json& list, const std::string& api_base_url) {
+  nlohmann::json out = nlohmann::json::array();
+  if (!list.is_array()) return out;
+  for (const auto& r : list) {
+    if (out.size() == max_requests) break;
+    if (sendable(r, api_base_url)) out.push_back(r);
+  }
+  return out;
+}
+
+std::optional<std::string> write_plan(const std::filesystem::path& path,
+                                      const nlohmann::json& requests) {
+  std::error_code ec;
+  if (requests.empty()) {
+    std::filesystem::remove(path, ec);
+    return std::nullopt;
+  }
+  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::filesystem::path partial = path.string() + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << nlohmann::json{{"requests", requests}}.dump();
+    if (!out) return "Cannot write " + partial.string();
+  }
+  std::filesystem::rename(partial, path, ec);
+  if (ec) return "Cannot write " + path.string() + ": " + ec.message();
+  return std::nullopt;
+}
+
+nlohmann::json read_plan(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > max_plan_bytes) return nlohmann::json::array();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json plan = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!plan.is_object() || !plan.contains("requests")) return nlohmann::json::array();
+  return plan["requests"];
+}
+
+void arrived(const std::shared_ptr<Early>& early, core::Reply reply) {
+  core::Responder waiting;
+  {
+    std::lock_guard lock(state().mutex);
+    if (!early->waiting) {
+      early->reply = std::move(reply);
+      return;
+    }
+    waiting = std::move(early->waiting);
+  }
+  waiting(std::move(reply));
+}
+
+}  // namespace
+
+bool start_requests_handler(std::string_view name, const core::Args& args,
+                            const core::Responder& respond) {
+  if (name != "set_start_requests_cmd") return false;
+  std::optional<std::filesystem::path> path;
+  std::string base;
+  {
+    std::lock_guard lock(state().mutex);
+    path = state().plan;
+    base = state().api_base_url;
+  }
+  const auto list = args.object.find("requests");
+  if (list == args.object.end() || !list->is_array()) {
+    respond(core::Reply::failure(
+        core::invalid_args_text(name, "requests", "expected an array of requests")));
+    return true;
+  }
+  if (!path) {
+    respond(core::Reply::failure("The start requests have no place in this build"));
+    return true;
+  }
+  const auto error = write_plan(*path, valid_requests(*list, base));
+  respond(error ? core::Reply::failure(*error) : core::Reply::success());
+  return true;
+}
+
+void start_early_requests(StartRequestsSetup setup) {
+  {
+    std::lock_guard lock(state().mutex);
+    state().plan = setup.plan;
+    state().api_base_url = setup.api_base_url;
+  }
+  core::spawn_blocking([setup = std::move(setup)] {
+    const nlohmann::json requests = valid_requests(read_plan(setup.plan), setup.api_base_url);
+    if (requests.empty()) return;
+    const std::optional<std::string> session = setup.session();
+    if (!session || session->empty()) return;
+    int n = 0;
+    for (nlohmann::json args : requests) {
+      args["headers"]["Authorization"] = "Bearer " + *session;
+      args["requestId"] = "start-" + std::to_string(++n);
+      auto early = std::make_shared<Early>();
+      early->key = key_of(args);
+      early->sent = std::chrono::steady_clock::now();
+      {
+        std::lock_guard lock(state().mutex);
+        state().early.push_back(early);
+      }
+      setup.send(core::Args::from_json(std::move(args)),
+                 [early](core::Reply reply) { arrived(early, std::move(reply)); });
+    }
+  });
+}
+
+bool answer_early_request(const core::Args& args, const core::Responder& respond) {
+  std::optional<core::Reply> ready;
+  {
+    std::lock_guard lock(state().mutex);
+    auto& early = state().early;
+    if (early.empty()) return false;
+    // Answers nobody took in time are dropped with their bodies.
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(early, [&](const auto& e) { return now - e->sent >= start_reply_lifetime; });
+    const std::string key = key_of(args.object);
+    const auto match =
+        std::find_if(early.begin(), early.end(), [&](const auto& e) { return e->key == key; });
+    if (match == early.end()) return false;
+    const std::shared_ptr<Early> taken = *match;
+    early.erase(match);
+    if (taken->reply) {
+      ready = std::move(taken->reply);
+    } else {
+      taken->waiting = respond;  // answered by `arrived`
+    }
+  }
+  if (ready) respond(std::move(*ready));
+  return true;
+}
+
+void reset_start_requests_for_test() {
+  std::lock_guard lock(state().mutex);
+  state().plan.reset();
+  state().api_base_url.clear();
+  state().early.clear();
+}
+
+}  // namespace kelu::app
