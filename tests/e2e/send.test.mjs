@@ -152,7 +152,7 @@ describe('send and response', () => {
     await selectView(app, 'Raw');
     assert.equal(await bodyText(app), JSON.stringify({ received: got.raw }));
     await selectView(app, 'Model');
-    assert.ok(await present(app, '[data-testid="model-generator-panel"]'));
+    await app.waitFor(() => present(app, '[data-testid="model-generator-panel"]'), { message: 'the model panel' });
     await selectView(app, 'Response');
   });
 

@@ -10,13 +10,26 @@ let preloaded = false;
 /** A component from its own chunk, drawn as nothing for the moment its chunk takes to arrive. */
 export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
   let loading: Promise<ComponentType<P>> | null = null;
+  let loaded: ComponentType<P> | null = null;
   const once = () =>
-    (loading ??= load().catch((e: unknown) => {
-      loading = null;
-      throw e;
-    }));
+    (loading ??= load().then(
+      (component) => (loaded = component),
+      (e: unknown) => {
+        loading = null;
+        throw e;
+      },
+    ));
   loaders.push(once);
-  const Lazy = lazy(async () => ({ default: await once() }));
+  // A chunk already loaded (preloaded) is drawn in the same render: a thenable that answers at
+  // once lets React take the component without suspending for a frame.
+  const Lazy = lazy(() => {
+    const ready = loaded;
+    if (ready)
+      return { then: (resolve: (m: { default: ComponentType<P> }) => void) => resolve({ default: ready }) } as Promise<{
+        default: ComponentType<P>;
+      }>;
+    return once().then((component) => ({ default: component }));
+  });
   return function LazyPart(props: P) {
     return (
       <Suspense fallback={null}>
