@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "core/task_pool.hpp"
+#include "platform/files.hpp"
 
 namespace kelu::app {
 namespace {
 
 constexpr std::size_t max_requests = 8;
-constexpr std::uintmax_t max_plan_bytes = std::uintmax_t{256} * 1024;
+constexpr std::uint64_t max_plan_bytes = std::uint64_t{256} * 1024;
 
 struct Early {
   std::string key;
@@ -80,31 +78,22 @@ nlohmann::json valid_requests(const nlohmann::json& list, const std::string& api
 
 std::optional<std::string> write_plan(const std::filesystem::path& path,
                                       const nlohmann::json& requests) {
-  std::error_code ec;
-  if (requests.empty()) {
-    std::filesystem::remove(path, ec);
-    return std::nullopt;
+  if (requests.empty()) return platform::remove_file(path);
+  // A torn write leaves a plan that does not parse, which the next start ignores.
+  if (!platform::create_parent_folders(path) ||
+      !platform::write_whole_file(path, nlohmann::json{{"requests", requests}}.dump())) {
+    return "Cannot write " + path.string();
   }
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path partial = path.string() + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << nlohmann::json{{"requests", requests}}.dump();
-    if (!out) return "Cannot write " + partial.string();
-  }
-  std::filesystem::rename(partial, path, ec);
-  if (ec) return "Cannot write " + path.string() + ": " + ec.message();
   return std::nullopt;
 }
 
 nlohmann::json read_plan(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > max_plan_bytes) return nlohmann::json::array();
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json plan = nlohmann::json::parse(text.str(), nullptr, false);
+  if (platform::file_size(path).value_or(max_plan_bytes + 1) > max_plan_bytes) {
+    return nlohmann::json::array();
+  }
+  const std::optional<std::string> text = platform::read_whole_file(path);
+  if (!text) return nlohmann::json::array();
+  const nlohmann::json plan = nlohmann::json::parse(*text, nullptr, false);
   if (!plan.is_object() || !plan.contains("requests")) return nlohmann::json::array();
   return plan["requests"];
 }

@@ -164,6 +164,13 @@ function openRequestTab(tree: WorkspaceTree, requestId: unknown): void {
   });
 }
 
+/** Puts the saved tabs of the workspace's project into the store. */
+function putProjectTabsInStore(workspaceId: number, project: number, tree: WorkspaceTree): void {
+  const entry = readOpenTabs(workspaceId, project);
+  const restored = withKeptUnsavedTabs(workspaceId, project, restoreOpenTabs(tree, entry), entry);
+  store().replaceTabs(restored.tabs, restored.activeTabId);
+}
+
 /**
  * The usual start: the workspace is loaded before the first render and no tab is open yet. Its
  * last project's tabs go into the store before anything is drawn (restored by the effect below,
@@ -174,9 +181,7 @@ function restoreTabsAtMount(activeId: number | null, workspace: Workspace | null
   if (activeId === null || !workspace || !idsEqual(workspace.id, activeId) || store().tabs.length > 0) return null;
   const project = lastOpenTabsProject(activeId, workspace);
   if (project === undefined) return null;
-  const entry = readOpenTabs(activeId, project);
-  const restored = withKeptUnsavedTabs(activeId, project, restoreOpenTabs(workspace, entry), entry);
-  store().replaceTabs(restored.tabs, restored.activeTabId);
+  putProjectTabsInStore(activeId, project, workspace);
   return project;
 }
 
@@ -247,8 +252,7 @@ export function useTabController({
   currentProjectRef.current = currentProjectIdForEnvironments;
 
   // Workspace switch (the first render is a switch from none, unless its tabs came back at the
-  // mount). Declared first: the effects below
-  // must see the emptied store in the same commit.
+  // mount). Declared first: the effects below must see the emptied store in the same commit.
   useEffect(() => {
     if (seenWorkspaceRef.current && lastWorkspaceRef.current === activeId) return;
     const previous = seenWorkspaceRef.current ? lastWorkspaceRef.current : null;
@@ -286,9 +290,7 @@ export function useTabController({
         saveOpenTabs(activeId, leaving, open, openActive, tree);
         keepUnsavedTabsOfWorkspace(activeId, open, tree, leaving);
       }
-      const entry = readOpenTabs(activeId, project);
-      const restored = withKeptUnsavedTabs(activeId, project, restoreOpenTabs(tree, entry), entry);
-      store().replaceTabs(restored.tabs, restored.activeTabId);
+      putProjectTabsInStore(activeId, project, tree);
       storeProjectRef.current = project;
       setStoreProject(project);
       restoredNow = true;
