@@ -111,10 +111,82 @@ void arrived(const std::shared_ptr<Early>& early, core::Reply reply) {
   waiting(std::move(reply));
 }
 
+// The early answers taken by one take_start_replies_cmd, answered when the last is in.
+struct Taken {
+  std::mutex mutex;
+  std::vector<std::string> keys;
+  std::vector<std::optional<core::Reply>> replies;
+  std::size_t missing = 0;
+  core::Responder respond;
+};
+
+// {"replies":[{"request":…,"reply":…}]}: the answered requests (a failed one is left to the
+// page to send again), each reply's attached strings carried on below its place.
+core::Reply replies_answer(std::vector<std::string> keys,
+                           std::vector<std::optional<core::Reply>> replies) {
+  std::string text = R"({"replies":[)";
+  std::vector<core::AttachedString> attached;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    core::Reply& r = *replies[i];
+    if (!r.ok) continue;
+    if (n > 0) text += ',';
+    text += R"({"request":)";
+    text += keys[i];
+    text += R"(,"reply":)";
+    text += r.text ? *r.text : r.json_text();
+    text += '}';
+    for (core::AttachedString& a : r.attached) {
+      std::vector<std::string> path{"replies", std::to_string(n), "reply"};
+      path.insert(path.end(), a.path.begin(), a.path.end());
+      attached.push_back({std::move(path), std::move(a.value)});
+    }
+    ++n;
+  }
+  text += "]}";
+  core::Reply out = core::Reply::success_text(std::move(text));
+  out.attached = std::move(attached);
+  return out;
+}
+
+void take_start_replies(const core::Responder& respond) {
+  auto taken = std::make_shared<Taken>();
+  taken->respond = respond;
+  {
+    std::lock_guard lock(state().mutex);
+    auto& early = state().early;
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(early, [&](const auto& e) { return now - e->sent >= start_reply_lifetime; });
+    std::lock_guard own(taken->mutex);
+    for (const std::shared_ptr<Early>& e : early) {
+      const std::size_t i = taken->keys.size();
+      taken->keys.push_back(e->key);
+      taken->replies.emplace_back(std::move(e->reply));
+      if (taken->replies.back()) continue;
+      ++taken->missing;
+      e->waiting = [taken, i](core::Reply reply) {
+        {
+          std::lock_guard lock(taken->mutex);
+          taken->replies[i] = std::move(reply);
+          if (--taken->missing > 0) return;
+        }
+        taken->respond(replies_answer(std::move(taken->keys), std::move(taken->replies)));
+      };
+    }
+    early.clear();
+    if (taken->missing > 0) return;
+  }
+  respond(replies_answer(std::move(taken->keys), std::move(taken->replies)));
+}
+
 }  // namespace
 
 bool start_requests_handler(std::string_view name, const core::Args& args,
                             const core::Responder& respond) {
+  if (name == "take_start_replies_cmd") {
+    take_start_replies(respond);
+    return true;
+  }
   if (name != "set_start_requests_cmd") return false;
   std::optional<std::filesystem::path> path;
   std::string base;

@@ -22,8 +22,12 @@ inline constexpr const char* start_requests_file_name = "start-requests.json";
 // An early answer that no request took this long after the start is not used any more.
 inline constexpr std::chrono::seconds start_reply_lifetime{15};
 
-// set_start_requests_cmd {requests: [...]}: writes the plan (an empty list removes it). Like
-// invoke_handler: true when the name is this command (and then it answers).
+// set_start_requests_cmd {requests: [...]}: writes the plan (an empty list removes it).
+// take_start_replies_cmd {}: {replies: [{request, reply}]}, every early answer no request took
+// yet with the request it answers (the session in its Authorization, the id left out), once;
+// answers still on their way are waited for. The page asks as its document starts, before it
+// has read the session, and takes one over only for a request identical to its own.
+// Like invoke_handler: true when the name is one of these commands (and then it answers).
 bool start_requests_handler(std::string_view name, const core::Args& args,
                             const core::Responder& respond);
 

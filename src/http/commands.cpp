@@ -21,8 +21,12 @@ core::Reply to_reply(ExchangeResult r, bool stream_large_body) {
     r.payload.bodyStream = core::reply_bodies().put(std::move(r.payload.body));
     r.payload.body.clear();
   }
-  if (r.ok) return core::Reply::success_text(http_response_payload_to_json(r.payload));
-  return core::Reply::failure(std::move(r.error));
+  if (!r.ok) return core::Reply::failure(std::move(r.error));
+  std::string body = std::move(r.payload.body);
+  r.payload.body.clear();
+  core::Reply reply = core::Reply::success_text(http_response_payload_to_json(r.payload));
+  if (!body.empty()) reply.attached.push_back({{"body"}, std::move(body)});
+  return reply;
 }
 
 }  // namespace

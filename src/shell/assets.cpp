@@ -36,9 +36,52 @@ const EmbeddedAsset* AssetTable::find(std::string_view request_path) const {
 std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) const {
   const EmbeddedAsset* a = find(request_path);
   if (a == nullptr) return std::nullopt;
+  {
+    std::lock_guard lock(prepared_mutex_);
+    if (auto it = prepared_.find(a->path); it != prepared_.end()) {
+      ServedAsset out{std::string(a->path), content_type_for(a->path), std::move(it->second)};
+      prepared_.erase(it);
+      return out;
+    }
+  }
   auto bytes = brotli_decompress(a->data, a->size);
   if (!bytes) return std::nullopt;
   return ServedAsset{std::string(a->path), content_type_for(a->path), std::move(*bytes)};
+}
+
+void AssetTable::prepare(std::string_view page_path) const {
+  const EmbeddedAsset* page = find(page_path);
+  if (page == nullptr) return;
+  auto html = brotli_decompress(page->data, page->size);
+  if (!html) return;
+  std::vector<std::pair<std::string, std::string>> ready;
+  for (const std::string& path : linked_asset_paths(*html)) {
+    const EmbeddedAsset* a = exact(path);
+    if (a == nullptr) continue;
+    if (auto bytes = brotli_decompress(a->data, a->size))
+      ready.emplace_back(path, std::move(*bytes));
+  }
+  ready.emplace_back(std::string(page->path), std::move(*html));
+  std::lock_guard lock(prepared_mutex_);
+  for (auto& [path, bytes] : ready) prepared_.insert_or_assign(std::move(path), std::move(bytes));
+}
+
+std::vector<std::string> linked_asset_paths(std::string_view html) {
+  std::vector<std::string> out;
+  for (std::string_view attr : {std::string_view("src=\""), std::string_view("href=\"")}) {
+    for (std::size_t at = html.find(attr); at != std::string_view::npos;
+         at = html.find(attr, at + 1)) {
+      const std::size_t start = at + attr.size();
+      const std::size_t end = html.find('"', start);
+      if (end == std::string_view::npos) break;
+      std::string_view value = html.substr(start, end - start);
+      if (value.starts_with("./")) value.remove_prefix(1);
+      if (!value.starts_with("/") || value.starts_with("//")) continue;
+      if (!value.ends_with(".js") && !value.ends_with(".css")) continue;
+      out.emplace_back(value);
+    }
+  }
+  return out;
 }
 
 std::string content_type_for(std::string_view path) {

@@ -20,8 +20,10 @@
 #include "core/build_settings.hpp"
 #include "core/channel.hpp"
 #include "core/json_text.hpp"
+#include "core/reply.hpp"
 #include "core/reply_bodies.hpp"
 #include "core/task_pool.hpp"
+#include "core/utf8.hpp"
 #include "http/commands.hpp"
 #include "http/engine.hpp"
 #include "platform/folders.hpp"
@@ -176,6 +178,28 @@ JSCValue* next_reply_block(JSCContext* js, const nlohmann::json& args, std::stri
   return jsc_value_new_string_from_bytes(js, bytes);
 }
 
+// Puts an attached string of a reply in place: a string made straight from its bytes, where the
+// JSON route would escape it, then parse it back here.
+void attach_string(JSCContext* js, JSCValue* root, const core::AttachedString& a) {
+  if (a.path.empty() || !jsc_value_is_object(root)) return;
+  g_autoptr(JSCValue) parent = JSC_VALUE(g_object_ref(root));
+  for (std::size_t i = 0; i + 1 < a.path.size(); ++i) {
+    JSCValue* next = jsc_value_object_get_property(parent, a.path[i].c_str());
+    g_object_unref(parent);
+    parent = next;
+    if (!jsc_value_is_object(parent)) return;
+  }
+  std::string repaired;
+  const std::string* text = &a.value;
+  if (!core::is_valid_utf8(a.value)) {
+    repaired = core::to_valid_utf8(a.value);
+    text = &repaired;
+  }
+  g_autoptr(GBytes) bytes = g_bytes_new_static(text->data(), text->size());
+  g_autoptr(JSCValue) string = jsc_value_new_string_from_bytes(js, bytes);
+  jsc_value_object_set_property(parent, a.path.back().c_str(), string);
+}
+
 gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                         gpointer) {
   Shell& shell = *the_shell;
@@ -226,10 +250,12 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
   auto answered = std::make_shared<std::atomic<bool>>(false);
   core::Responder respond = [reply, js, answered](core::Reply r) {
     if (answered->exchange(true)) return;
-    std::string json = r.ok ? r.json_text() : std::string();
+    std::string json;
+    if (r.ok) json = r.text ? std::move(*r.text) : r.json_text();
     Host::run_on_main([reply, js, r = std::move(r), json = std::move(json)] {
       if (r.ok) {
         g_autoptr(JSCValue) v = jsc_value_new_from_json(js, json.c_str());
+        for (const core::AttachedString& a : r.attached) attach_string(js, v, a);
         webkit_script_message_reply_return_value(reply, v);
       } else {
         webkit_script_message_reply_return_error_message(reply, r.error.c_str());
@@ -458,7 +484,11 @@ int run(int argc, char** argv) {
   shell->automation = automation;
   shell->plugins = registered_plugins();
   shell->context = build_context_on_thread([] { return build_app_context(embedded_context()); });
-  // The start page's requests leave now, while WebKit is still starting.
+  // The start page and its first script and style sheet are decompressed off the main loop,
+  // and its requests leave now, while WebKit is still starting.
+  core::spawn_blocking([assets = shell->context.assets, page = shell->context.main_window.url] {
+    assets->prepare(page);
+  });
   if (auto folder = app::platform_app_data_resolver(shell->context.identifier)()) {
     app::start_early_requests({*folder / app::start_requests_file_name,
                                core::build_settings().api_base_url, app::stored_member_session,

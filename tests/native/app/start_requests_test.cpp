@@ -141,6 +141,61 @@ TEST(StartRequests, TheWrittenGetsLeaveAtTheNextStartAndAnswerTheSameRequestOnce
   reset_start_requests_for_test();
 }
 
+std::optional<core::Reply> take_all() {
+  std::optional<core::Reply> reply;
+  EXPECT_TRUE(start_requests_handler("take_start_replies_cmd",
+                                     core::Args::from_json(json::object()),
+                                     [&](core::Reply r) { reply = std::move(r); }));
+  return reply;
+}
+
+TEST(StartRequests, ThePageTakesTheEarlyAnswersWithTheirRequestsOnceAllAreIn) {
+  Start start;
+  start.session = std::nullopt;
+  start.run();
+  ASSERT_TRUE(start
+                  .write({recorded(base + "/workspaces"), recorded(base + "/workspaces/7"),
+                          recorded(base + "/invitations")})
+                  .ok);
+  start.session = "tok";
+  start.run();
+  ASSERT_TRUE(start.sender.wait_for(3));
+  core::Reply list = core::Reply::success_text(R"({"status":200,"body":""})");
+  list.attached.push_back({{"body"}, "[\"list\"]"});
+  start.sender.responders[0](std::move(list));
+
+  // Two answers are still on their way: the page's ask is answered when both are in.
+  std::optional<core::Reply> taken;
+  ASSERT_TRUE(start_requests_handler("take_start_replies_cmd",
+                                     core::Args::from_json(json::object()),
+                                     [&](core::Reply r) { taken = std::move(r); }));
+  EXPECT_FALSE(taken.has_value());
+  start.sender.responders[1](core::Reply::failure("offline"));
+  EXPECT_FALSE(taken.has_value());
+  start.sender.responders[2](core::Reply::success_text(R"({"status":200,"body":"none"})"));
+  ASSERT_TRUE(taken.has_value());
+  ASSERT_TRUE(taken->ok);
+  // The failed one is left out (the page sends it itself); the body stays attached, below its
+  // reply's place.
+  const json whole = json::parse(taken->json_text());
+  ASSERT_EQ(whole["replies"].size(), 2U);
+  json expected = page_request(base + "/workspaces", "Bearer tok");
+  expected.erase("requestId");
+  EXPECT_EQ(whole["replies"][0]["request"], expected);
+  EXPECT_EQ(whole["replies"][0]["reply"]["body"], "[\"list\"]");
+  EXPECT_EQ(whole["replies"][1]["request"]["url"], base + "/invitations");
+  EXPECT_EQ(whole["replies"][1]["reply"]["body"], "none");
+  ASSERT_EQ(taken->attached.size(), 1U);
+  EXPECT_EQ(taken->attached[0].path, (std::vector<std::string>{"replies", "0", "reply", "body"}));
+
+  // Taken once: neither a second ask nor the page's own request gets them again.
+  const auto again = take_all();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->json_text(), R"({"replies":[]})");
+  EXPECT_FALSE(ask(page_request(base + "/invitations", "Bearer tok")).has_value());
+  reset_start_requests_for_test();
+}
+
 TEST(StartRequests, NothingLeavesWithoutAStoredSession) {
   Start start;
   start.session = std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "core/json_text.hpp"
 
+#include "core/reply.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +13,19 @@
 
 namespace kelu::core {
 namespace {
+
+TEST(ReplyText, PutsTheAttachedStringsInPlaceAndKeepsTheMemberOrder) {
+  Reply r = Reply::success_text(R"({"z":1,"body":"","list":[{"b":""},{"b":""}],"a":true})");
+  r.attached.push_back({{"body"}, std::string("line\n\"quoted\"\0end", 17)});
+  r.attached.push_back({{"list", "1", "b"}, "second"});
+  r.attached.push_back({{"list", "0", "b"}, "bad \xC3 byte"});
+  EXPECT_EQ(r.json_text(), R"({"z":1,"body":"line\n\"quoted\"\u0000end","list":[{"b":"bad )"
+                           "\xEF\xBF\xBD"
+                           R"( byte"},)"
+                           R"({"b":"second"}],"a":true})");
+  r.attached.clear();
+  EXPECT_EQ(r.json_text(), *r.text);
+}
 
 TEST(LoneSurrogateEscapes, AreReplacedAndEverythingElseKept) {
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -38,14 +38,19 @@ TEST(Dispatcher, SendAndCancelThroughTheCommandTable) {
   EXPECT_EQ(created.value["statusText"], "Created");
   EXPECT_EQ(created.value["body"], "{\"id\":7}");
   EXPECT_EQ(created.value["contentType"], "application/json");
-  // The reply text keeps the record's member order, headers last.
+  // The body travels beside the text, which keeps the record's member order, headers last.
   ASSERT_TRUE(created.text);
+  ASSERT_EQ(created.attached.size(), 1U);
+  EXPECT_EQ(created.attached[0].path, std::vector<std::string>{"body"});
+  EXPECT_EQ(created.attached[0].value, "{\"id\":7}");
+  EXPECT_EQ(created.text->find("id"), std::string::npos);
+  const std::string whole = created.json_text();
   EXPECT_TRUE(std::regex_match(
-      *created.text,
+      whole,
       std::regex(
           R"(\{"body":"\{\\"id\\":7\}","contentType":"application/json","status":201,)"
           R"("statusText":"Created","timeMs":[0-9.e+-]+,"sizeBytes":8,"headers":\{[^{}]*\}\})")))
-      << *created.text;
+      << whole;
   EXPECT_EQ(created.value["headers"]["content-type"], "application/json");
 
   auto args = base_args(server.url("/hang"));

@@ -136,6 +136,34 @@ TEST_F(AssetLookup, ContentTypes) {
   EXPECT_EQ(table.serve("/both")->content_type, "application/octet-stream");
 }
 
+TEST(AssetTableEdges, APreparedPageAndWhatItLinksAreServedAlikeAndDecompressedAgainAfterwards) {
+  const std::string page =
+      R"(<html><head><link rel="icon" href="./logo.png"><script defer src="/start.js"></script>)"
+      R"(<script type="module" crossorigin src="./assets/index-A1.js"></script>)"
+      R"(<link rel="stylesheet" href="./assets/index-B2.css"><script src="//elsewhere/x.js">)"
+      R"(</script><script src="./assets/missing.js"></script></head></html>)";
+  EXPECT_EQ(linked_asset_paths(page),
+            (std::vector<std::string>{"/start.js", "/assets/index-A1.js", "/assets/missing.js",
+                                      "/assets/index-B2.css"}));
+  Table t;
+  t.add_file("/index.html", page);
+  t.add_file("/start.js", "start");
+  t.add_file("/assets/index-A1.js", big_text());
+  t.add_file("/assets/index-B2.css", "body{margin:0}");
+  const AssetTable table = t.table();
+  table.prepare("index.html");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(table.serve("/")->bytes, page);
+    EXPECT_EQ(table.serve("/start.js")->bytes, "start");
+    const auto script = table.serve("/assets/index-A1.js");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->bytes, big_text());
+    EXPECT_EQ(script->content_type, "text/javascript; charset=utf-8");
+    EXPECT_EQ(table.serve("/assets/index-B2.css")->bytes, "body{margin:0}");
+  }
+}
+
 TEST(AssetTableEdges, WithoutAnIndexPageAMissingFileFails) {
   Table t;
   t.add_file("/app.js", "x");

@@ -1,6 +1,6 @@
 #pragma once
-// Replies written as text also get their parsed value, for tests that look at single members;
-// the text itself stays for the tests that compare it.
+// Replies written as text also get their parsed value (attached strings in place), for tests that
+// look at single members; the text itself stays for the tests that compare it.
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,7 @@
 namespace kelu::test_support {
 
 inline core::Reply parsed(core::Reply r) {
-  if (r.ok && r.text) r.value = nlohmann::json::parse(*r.text);
+  if (r.ok && r.text) r.value = nlohmann::json::parse(r.json_text());
   return r;
 }
 

@@ -24,10 +24,19 @@ const get = (url: string, token: string, requestId = 'page-id') => ({
 const LIST = 'http://127.0.0.1:8787/api/users/workspaces';
 const TREE = 'http://127.0.0.1:8787/api/users/workspaces/7';
 
-/** A start: the bridge answers the session read with `stored` and each request with its URL. */
-function startPage(stored: unknown) {
+/**
+ * A start: the host hands over `fromHost` as its early answers, the bridge answers the session
+ * read with `stored` and each request with its URL.
+ */
+function startPage(stored: unknown, fromHost: unknown[] = []) {
   const invoke = vi.fn((cmd: string, args: { url?: string }) =>
-    Promise.resolve(cmd === 'read_credential_cmd' ? stored : { status: 200, body: `early ${args.url}` }),
+    Promise.resolve(
+      cmd === 'take_start_replies_cmd'
+        ? { replies: fromHost }
+        : cmd === 'read_credential_cmd'
+          ? stored
+          : { status: 200, body: `early ${args.url}` },
+    ),
   );
   (window as unknown as { __KELU__: unknown }).__KELU__ = { invoke };
   window.eval(earlyScript);
@@ -78,6 +87,21 @@ describe('start requests', () => {
     await expect(takeStartReply({ ...get(LIST, 'new token'), useSystemProxy: true })).resolves.toBeNull();
     vi.spyOn(performance, 'now').mockReturnValue(16000);
     await expect(takeStartReply(get(LIST, 'new token'))).resolves.toBeNull();
+  });
+
+  it("takes the host's early answers over without reading the session, once, for an identical request", async () => {
+    recordStart('token');
+    const { requestId: _, ...sent } = get(TREE, 'token');
+    const invoke = startPage(null, [{ request: sent, reply: { status: 200, body: 'from the host' } }]);
+    await window.__keluStartReplies!.ready;
+    expect(invoke.mock.calls.map(([cmd]) => cmd)).toEqual(['take_start_replies_cmd']);
+    await expect(takeStartReply(get(TREE, 'other token'))).resolves.toBeNull();
+    await expect(takeStartReply(get(TREE, 'token', 'another id'))).resolves.toEqual({
+      status: 200,
+      body: 'from the host',
+    });
+    await expect(takeStartReply(get(TREE, 'token'))).resolves.toBeNull();
+    await expect(takeStartReply(get(LIST, 'token'))).resolves.toBeNull();
   });
 
   it.each([

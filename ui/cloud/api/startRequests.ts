@@ -1,8 +1,9 @@
 // The start page's server requests, sent before the interface's script has loaded. The requests
 // the workspace page made before its first render (the workspace list and tree) are written down
-// without their session; at the next start public/start-requests.js sends them again with the
-// stored session as the document starts, and the transport takes an answer over only for a
-// request identical to its own. Anything else is left unused.
+// without their session; at the next start the host sends them with the stored session as the
+// program starts, public/start-requests.js takes their answers over as the document starts (or
+// sends them itself), and the transport takes an answer over only for a request identical to its
+// own. Anything else is left unused.
 import { invoke, isDesktopShell } from '../../shell/native';
 import { onSessionTeardown } from '../session/sessionTeardown';
 

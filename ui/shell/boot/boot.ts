@@ -41,18 +41,11 @@ const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 
 /**
  * Readies the type faces while the first render waits. The interface's own faces swap in when
- * loaded ("font-display: swap"), which would lay out and paint the first frame twice; the
- * system's font list is read on the first text in any face, which would fall in the first layout.
+ * loaded ("font-display: swap"), which would lay out and paint the first frame twice. (The
+ * system's font list, read on the first text in any face, public/start-faces.js has read.)
  */
 function prepareFaces(): Promise<void> {
   try {
-    const context = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1).getContext('2d') : null;
-    if (context) {
-      for (const font of ["13px 'JetBrains Mono', 'Fira Code', monospace", '13px system-ui, sans-serif']) {
-        context.font = font;
-        context.measureText('x');
-      }
-    }
     const fonts = document.fonts;
     if (!fonts) return Promise.resolve();
     return Promise.all([400, 500, 600, 700].map((weight) => fonts.load(`${weight} 13px PlusJakartaSans`))).then(
