@@ -40,15 +40,37 @@ export function buildConfigModule(): Plugin {
   };
 }
 
+// The style sheets before the interface's script: their faces then load while the script is
+// still arriving (public/start-faces.js), instead of after it has run.
+export function styleSheetsFirst(): Plugin {
+  return {
+    name: 'kelu-style-sheets-first',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html) {
+        const sheets = html.match(/\s*<link rel="stylesheet"[^>]*>/g) ?? [];
+        if (sheets.length === 0 || !html.includes('<script type="module"')) return html;
+        let rest = html;
+        for (const sheet of sheets) rest = rest.replace(sheet, '');
+        const at = rest.search(/<script type="module"/);
+        return rest.slice(0, at) + sheets.map((s) => s.trim()).join('\n    ') + '\n    ' + rest.slice(at);
+      },
+    },
+  };
+}
+
 export default defineConfig({
   root: here,
   base: './',
-  plugins: [react(), buildConfigModule()],
+  plugins: [react(), buildConfigModule(), styleSheetsFirst()],
   publicDir: resolve(here, 'public'),
   build: {
     outDir: process.env.KELU_WEB_OUT || resolve(root, 'dist'),
     emptyOutDir: true,
     chunkSizeWarningLimit: 4096,
+    // A lazy chunk's imports come through the same local scheme in a moment; preloading them
+    // only fetches each twice (WebKit keeps no unused resource here) and adds a polyfill.
+    modulePreload: false,
   },
   test: {
     environment: 'jsdom',

@@ -198,7 +198,11 @@ describe('sidebar tree', () => {
     await app.exec('document.activeElement?.blur()');
     await app.keys(F2);
     await app.waitFor(() => present(app, '.pm-tree-row--request input.pm-tree-rename'), { message: 'the name field' });
-    assert.equal(await app.exec('return document.activeElement?.classList.contains("pm-tree-rename")'), true);
+    // The field takes the focus as it mounts (an effect, a moment after it is drawn).
+    await app.waitFor(() => app.exec('return document.activeElement?.classList.contains("pm-tree-rename")'), {
+      message: 'the focus in the name field',
+      timeout: 2000,
+    });
     await app.keys([
       { type: 'keyDown', value: CONTROL },
       { type: 'keyDown', value: 'a' },

@@ -1,16 +1,29 @@
-// Reads the system's font list while the interface's script is still loading: the first text in
-// any face reads it (about 15 ms), which would otherwise fall on the start's critical path. The
-// interface readies its own faces itself (shell/boot/boot.ts).
+// The faces, readied while the interface's script is still loading: the system's font list,
+// which the first text in any face reads (about 15 ms), and the interface's own faces, loaded as
+// soon as their style sheet is in. The interface waits for its faces before its first render
+// (shell/boot/boot.ts, the same weights), which then takes no time here.
 (function () {
   'use strict';
-  if (typeof OffscreenCanvas !== 'function') return;
   try {
-    var context = new OffscreenCanvas(1, 1).getContext('2d');
-    if (!context) return;
-    ["13px 'JetBrains Mono', 'Fira Code', monospace", '13px system-ui, sans-serif'].forEach(function (font) {
-      context.font = font;
-      context.measureText('x');
-    });
+    if (typeof OffscreenCanvas === 'function') {
+      var context = new OffscreenCanvas(1, 1).getContext('2d');
+      if (context) {
+        ["13px 'JetBrains Mono', 'Fira Code', monospace", '13px system-ui, sans-serif'].forEach(function (font) {
+          context.font = font;
+          context.measureText('x');
+        });
+      }
+    }
+    var fonts = document.fonts;
+    if (!fonts) return;
+    var load = function () {
+      [400, 500, 600, 700].forEach(function (weight) {
+        fonts.load(weight + ' 13px PlusJakartaSans').catch(function () {});
+      });
+    };
+    var sheet = document.querySelector('link[rel="stylesheet"]');
+    if (sheet && !sheet.sheet) sheet.addEventListener('load', load, { once: true });
+    else load();
   } catch (e) {
     // Only a head start.
   }

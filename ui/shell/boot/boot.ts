@@ -41,8 +41,9 @@ const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
 
 /**
  * Readies the type faces while the first render waits. The interface's own faces swap in when
- * loaded ("font-display: swap"), which would lay out and paint the first frame twice. (The
- * system's font list, read on the first text in any face, public/start-faces.js has read.)
+ * loaded ("font-display: swap"), which would lay out and paint the first frame twice.
+ * public/start-faces.js has begun loading them and has read the system's font list (read on the
+ * first text in any face) while the script was still arriving.
  */
 function prepareFaces(): Promise<void> {
   try {
