@@ -43,6 +43,7 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) cons
       prepared_.erase(it);
       return out;
     }
+    if (preparing_) served_while_preparing_.emplace(a->path);
   }
   auto bytes = brotli_decompress(a->data, a->size);
   if (!bytes) return std::nullopt;
@@ -52,18 +53,27 @@ std::optional<ServedAsset> AssetTable::serve(std::string_view request_path) cons
 void AssetTable::prepare(std::string_view page_path) const {
   const EmbeddedAsset* page = find(page_path);
   if (page == nullptr) return;
-  auto html = brotli_decompress(page->data, page->size);
-  if (!html) return;
-  std::vector<std::pair<std::string, std::string>> ready;
-  for (const std::string& path : linked_asset_paths(*html)) {
-    const EmbeddedAsset* a = exact(path);
-    if (a == nullptr) continue;
-    if (auto bytes = brotli_decompress(a->data, a->size))
-      ready.emplace_back(path, std::move(*bytes));
+  {
+    std::lock_guard lock(prepared_mutex_);
+    preparing_ = true;
   }
-  ready.emplace_back(std::string(page->path), std::move(*html));
+  std::vector<std::pair<std::string, std::string>> ready;
+  if (auto html = brotli_decompress(page->data, page->size)) {
+    for (const std::string& path : linked_asset_paths(*html)) {
+      const EmbeddedAsset* a = exact(path);
+      if (a == nullptr) continue;
+      if (auto bytes = brotli_decompress(a->data, a->size))
+        ready.emplace_back(path, std::move(*bytes));
+    }
+    ready.emplace_back(std::string(page->path), std::move(*html));
+  }
   std::lock_guard lock(prepared_mutex_);
-  for (auto& [path, bytes] : ready) prepared_.insert_or_assign(std::move(path), std::move(bytes));
+  for (auto& [path, bytes] : ready) {
+    if (!served_while_preparing_.contains(path))
+      prepared_.insert_or_assign(std::move(path), std::move(bytes));
+  }
+  preparing_ = false;
+  served_while_preparing_.clear();
 }
 
 std::vector<std::string> linked_asset_paths(std::string_view html) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class AssetTable {
   std::vector<EmbeddedAsset> assets_;
   mutable std::mutex prepared_mutex_;
   mutable std::map<std::string, std::string, std::less<>> prepared_;
+  // Served while prepare() ran: its copies of these would never be asked for.
+  mutable bool preparing_ = false;
+  mutable std::set<std::string, std::less<>> served_while_preparing_;
 };
 
 // The same-origin scripts and style sheets a page links (src and href values that are paths),
