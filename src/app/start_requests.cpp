@@ -98,6 +98,12 @@ nlohmann::json read_plan(const std::filesystem::path& path) {
   return plan["requests"];
 }
 
+// Answers nobody took in time are dropped with their bodies. Under the state's lock.
+void drop_expired(std::vector<std::shared_ptr<Early>>& early) {
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(early, [&](const auto& e) { return now - e->sent >= start_reply_lifetime; });
+}
+
 void arrived(const std::shared_ptr<Early>& early, core::Reply reply) {
   core::Responder waiting;
   {
@@ -155,8 +161,7 @@ void take_start_replies(const core::Responder& respond) {
   {
     std::lock_guard lock(state().mutex);
     auto& early = state().early;
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(early, [&](const auto& e) { return now - e->sent >= start_reply_lifetime; });
+    drop_expired(early);
     std::lock_guard own(taken->mutex);
     for (const std::shared_ptr<Early>& e : early) {
       const std::size_t i = taken->keys.size();
@@ -244,9 +249,7 @@ bool answer_early_request(const core::Args& args, const core::Responder& respond
     std::lock_guard lock(state().mutex);
     auto& early = state().early;
     if (early.empty()) return false;
-    // Answers nobody took in time are dropped with their bodies.
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(early, [&](const auto& e) { return now - e->sent >= start_reply_lifetime; });
+    drop_expired(early);
     const std::string key = key_of(args.object);
     const auto match =
         std::find_if(early.begin(), early.end(), [&](const auto& e) { return e->key == key; });
