@@ -62,10 +62,15 @@ std::string raw_literal(const std::string& text) {
 
 void apply_build_settings(nlohmann::json& app) {
   static const std::pair<const char*, const char*> vars[] = {
-      {"KELU_API_BASE_URL", "apiBaseUrl"},     {"KELU_PUSHER_KEY", "pusherKey"},
-      {"KELU_PUSHER_HOST", "pusherHost"},      {"KELU_PUSHER_PORT", "pusherPort"},
-      {"KELU_PUBLIC_IP_URL", "publicIpUrl"},   {"KELU_PROXY_TEST_URL", "proxyTestUrl"},
-      {"KELU_MCP_SERVER_URL", "mcpServerUrl"}, {"KELU_SENTRY_DSN", "sentryDsn"},
+      {"KELU_API_BASE_URL", "apiBaseUrl"},
+      {"KELU_PUSHER_KEY", "pusherKey"},
+      {"KELU_PUSHER_HOST", "pusherHost"},
+      {"KELU_PUSHER_PORT", "pusherPort"},
+      {"KELU_PUBLIC_IP_URL", "publicIpUrl"},
+      {"KELU_PROXY_TEST_URL", "proxyTestUrl"},
+      {"KELU_MCP_SERVER_URL", "mcpServerUrl"},
+      {"KELU_SENTRY_DSN", "sentryDsn"},
+      {"KELU_MODEL_GENERATOR_URL", "modelGeneratorUrl"},
   };
   for (const auto& [env, key] : vars) {
     const char* v = std::getenv(env);

@@ -11,6 +11,7 @@ declare module 'virtual:kelu-build-config' {
     publicIpUrl: string;
     proxyTestUrl: string;
     mcpServerUrl: string;
+    modelGeneratorUrl: string;
     sentryDsn: string;
   };
   export default settings;

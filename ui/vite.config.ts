@@ -27,6 +27,7 @@ function buildSettings(): Record<string, string> {
     publicIpUrl: pick('KELU_PUBLIC_IP_URL', b.publicIpUrl),
     proxyTestUrl: pick('KELU_PROXY_TEST_URL', b.proxyTestUrl),
     mcpServerUrl: pick('KELU_MCP_SERVER_URL', b.mcpServerUrl),
+    modelGeneratorUrl: pick('KELU_MODEL_GENERATOR_URL', b.modelGeneratorUrl),
     sentryDsn: pick('KELU_SENTRY_DSN', b.sentryDsn),
   };
 }

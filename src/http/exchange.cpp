@@ -98,7 +98,7 @@ HttpResponsePayload shape_response(const ResponseHead& head, std::string body, s
     bool plain = true;
     for (unsigned char c : value) plain = plain && ((c >= 0x20 && c <= 0x7E) || c == '\t');
     if (!plain) continue;
-    p.headers[lower_ascii(utf8_lossy(name))] = value;
+    p.headers.set(lower_ascii(utf8_lossy(name)), value);
   }
   auto ct = p.headers.find("content-type");
   p.contentType = ct != p.headers.end() ? ct->second : "text/plain";

@@ -2,9 +2,12 @@
 // The records that cross the bridge for send_http_request.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +40,42 @@ struct SendHttpRequestArgs {
   bool streamLargeBody = false;
 };
 
+// Response headers by name, in the order the server first sent each name: the viewer lists them
+// so. Setting a name again replaces its value in place.
+class ResponseHeaders {
+ public:
+  using Entry = std::pair<std::string, std::string>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  ResponseHeaders() = default;
+  ResponseHeaders(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) set(e.first, e.second);
+  }
+
+  void set(std::string name, std::string value) {
+    for (Entry& e : entries_) {
+      if (e.first == name) {
+        e.second = std::move(value);
+        return;
+      }
+    }
+    entries_.emplace_back(std::move(name), std::move(value));
+  }
+  const_iterator find(std::string_view name) const {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (it->first == name) return it;
+    return entries_.end();
+  }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear() { entries_.clear(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
 struct HttpResponsePayload {
   std::string body;
   std::string contentType;
@@ -44,7 +83,7 @@ struct HttpResponsePayload {
   std::string statusText;
   double timeMs = 0;
   std::uint64_t sizeBytes = 0;
-  std::map<std::string, std::string> headers;
+  ResponseHeaders headers;
   // Set when the body is held for the page (core/reply_bodies): `body` is then empty.
   std::optional<std::string> bodyStream;
 };

@@ -72,12 +72,24 @@ std::string bridge_page_script(const std::string& token) {
     if (e && typeof e.message === 'string') return e.message;
     return String(e);
   }
+  // An answer comes as [json text, path, string, ...] (see the shell's reply_value): parsed here
+  // so that its members keep the host's order, the strings put in at their paths.
+  function answer(r) {
+    if (!Array.isArray(r)) return r;
+    var v = JSON.parse(r[0]);
+    for (var i = 1; i + 1 < r.length; i += 2) {
+      var path = r[i], at = v;
+      for (var j = 0; j + 1 < path.length && at !== null && typeof at === 'object'; j++) at = at[path[j]];
+      if (at !== null && typeof at === 'object' && path.length > 0) at[path[path.length - 1]] = r[i + 1];
+    }
+    return v;
+  }
   var api = {
     invoke: function (cmd, args) {
       var m = { cmd: String(cmd), token: TOKEN };
       if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) m.bytes = true;
       else m.args = args === undefined || args === null ? {} : args;
-      return post(m).catch(function (e) { throw message(e); });
+      return post(m).then(answer, function (e) { throw message(e); });
     },
     registerCallback: function (fn) { var id = next++; callbacks.set(id, fn); return id; },
     unregisterCallback: function (id) { callbacks.delete(id); },

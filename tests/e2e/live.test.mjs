@@ -305,6 +305,11 @@ describe('live sync between two apps', () => {
         'window.__keluLive.show("connected", false, "WebSocket is not open"); window.__keluLive.openLostDialog()',
         async () => /Realtime connection lost.*Reason: WebSocket is not open/.test((await dialogText(b)) ?? ''),
       );
+      // Its own width, not the common dialogs' 400 px (the window is wider than both).
+      assert.equal(
+        await b.exec(`return document.querySelector('.pm-realtime-lost').getBoundingClientRect().width`),
+        420,
+      );
       await b.exec(
         `[...document.querySelectorAll('[role="dialog"] button')].find((x) => x.textContent.trim() === 'Continue offline')?.click()`,
       );

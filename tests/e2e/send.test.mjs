@@ -108,6 +108,7 @@ describe('send and response', () => {
     ids.preview = await make('Preview', 'GET', `{{host}}/page/${encodeURIComponent(PREVIEW_PAGE)}`);
     ids.empty = await make('Nowhere', 'GET', '');
     ids.large = await make('Large', 'GET', `{{host}}${LARGE_PATH}`);
+    ids.ordered = await make('Ordered', 'GET', '{{host}}/ordered');
     await loadTree(app, wid);
     await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${ids.empty}"]`), {
       message: 'the request list',
@@ -182,6 +183,38 @@ describe('send and response', () => {
     await app.waitFor(async () => (await entry(`request:${ids.slow}`)).value?.cancelled === true, {
       message: 'the stored cancel',
     });
+  });
+
+  it('shows the headers in the order the server sent them, send after send', async () => {
+    const expected = ['x-zeta', 'content-type', 'x-alpha', 'x-mid', 'x-beta', 'content-length'];
+    await openRequest(app, ids.ordered);
+    await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
+    const sent = () => echo.received.filter((r) => r.target === '/ordered').length;
+    for (let i = 1; i <= 3; i++) {
+      await clickButton(app, 'Send');
+      await app.waitFor(() => sent() === i, { message: `send ${i} at the origin` });
+      await app.waitFor(() => metaText(app), { timeout: 15000, message: `response ${i}` });
+      await selectView(app, 'Headers');
+      const names = await app.exec(
+        "return [...document.querySelectorAll('.pm-response__header-row')].map((r) => r.children[0].textContent)",
+      );
+      assert.deepEqual(names, expected, `send ${i}`);
+      await selectView(app, 'Response');
+    }
+    // The command's own answer keeps its members' order too.
+    for (let i = 0; i < 3; i++) {
+      const keys = await app.execAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), method: 'GET',
+           url: arguments[0], headers: {}, useSystemProxy: false, logRequest: false })
+           .then((r) => done([Object.keys(r), Object.keys(r.headers)]), (e) => done(String(e)));`,
+        `${echo.url}/ordered`,
+      );
+      assert.deepEqual(keys, [
+        ['body', 'contentType', 'status', 'statusText', 'timeMs', 'sizeBytes', 'headers'],
+        expected,
+      ]);
+    }
   });
 
   it('a body of megabytes reaches the page whole, read once through the held-body path', async () => {

@@ -317,6 +317,10 @@ describe('settings dialog', { concurrency: false }, () => {
       shownTimes,
     );
     assert.equal(doc.logs[0].url, `${origin}/nothing-here`);
+    // Each entry keeps the log line's member order, as the host wrote it, with the local time last.
+    const members = ['timestampUtc', 'method', 'url', 'status', 'statusText', 'timeMs', 'sizeBytes', 'clientIp'];
+    members.push('userId', 'userLabel', 'useProxy', 'error', 'timestampLocal');
+    for (const entry of doc.logs) assert.deepEqual(Object.keys(entry), members);
     await app.waitFor(async () => (await bodyText(app)).includes('Request logs exported'), { message: 'the toast' });
   });
 

@@ -178,26 +178,40 @@ JSCValue* next_reply_block(JSCContext* js, const nlohmann::json& args, std::stri
   return jsc_value_new_string_from_bytes(js, bytes);
 }
 
-// Puts an attached string of a reply in place: a string made straight from its bytes, where the
-// JSON route would escape it, then parse it back here.
-void attach_string(JSCContext* js, JSCValue* root, const core::AttachedString& a) {
-  if (a.path.empty() || !jsc_value_is_object(root)) return;
-  g_autoptr(JSCValue) parent = JSC_VALUE(g_object_ref(root));
-  for (std::size_t i = 0; i + 1 < a.path.size(); ++i) {
-    JSCValue* next = jsc_value_object_get_property(parent, a.path[i].c_str());
-    g_object_unref(parent);
-    parent = next;
-    if (!jsc_value_is_object(parent)) return;
-  }
+// A string value made straight from UTF-8 bytes (ill-formed sequences repaired as the JSON
+// writer does).
+JSCValue* js_string(JSCContext* js, const std::string& utf8) {
   std::string repaired;
-  const std::string* text = &a.value;
-  if (!core::is_valid_utf8(a.value)) {
-    repaired = core::to_valid_utf8(a.value);
+  const std::string* text = &utf8;
+  if (!core::is_valid_utf8(utf8)) {
+    repaired = core::to_valid_utf8(utf8);
     text = &repaired;
   }
   g_autoptr(GBytes) bytes = g_bytes_new_static(text->data(), text->size());
-  g_autoptr(JSCValue) string = jsc_value_new_string_from_bytes(js, bytes);
-  jsc_value_object_set_property(parent, a.path.back().c_str(), string);
+  return jsc_value_new_string_from_bytes(js, bytes);
+}
+
+// A success answer as the page receives it: [json text, path, string, path, string, ...]. The
+// web view's own transport of object values keeps no member order, so the page parses the text
+// itself; long strings travel beside it, to be put in at their paths (an array of keys), where
+// the JSON route would escape them and parse them back.
+JSCValue* reply_value(JSCContext* js, const std::string& json,
+                      const std::vector<core::AttachedString>& attached) {
+  JSCValue* out = jsc_value_new_array(js, G_TYPE_NONE);
+  guint at = 0;
+  g_autoptr(JSCValue) text = js_string(js, json);
+  jsc_value_object_set_property_at_index(out, at++, text);
+  for (const core::AttachedString& a : attached) {
+    std::vector<const char*> steps;
+    steps.reserve(a.path.size() + 1);
+    for (const std::string& step : a.path) steps.push_back(step.c_str());
+    steps.push_back(nullptr);
+    g_autoptr(JSCValue) path = jsc_value_new_array_from_strv(js, steps.data());
+    g_autoptr(JSCValue) value = js_string(js, a.value);
+    jsc_value_object_set_property_at_index(out, at++, path);
+    jsc_value_object_set_property_at_index(out, at++, value);
+  }
+  return out;
 }
 
 gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -254,8 +268,7 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
     if (r.ok) json = r.text ? std::move(*r.text) : r.json_text();
     Host::run_on_main([reply, js, r = std::move(r), json = std::move(json)] {
       if (r.ok) {
-        g_autoptr(JSCValue) v = jsc_value_new_from_json(js, json.c_str());
-        for (const core::AttachedString& a : r.attached) attach_string(js, v, a);
+        g_autoptr(JSCValue) v = reply_value(js, json, r.attached);
         webkit_script_message_reply_return_value(reply, v);
       } else {
         webkit_script_message_reply_return_error_message(reply, r.error.c_str());

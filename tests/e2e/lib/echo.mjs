@@ -108,6 +108,14 @@ export async function startEchoOrigin({ cors = false } = {}) {
           answer(socket, 200, 'text/html; charset=utf-8', decodeURIComponent(path.slice('/page/'.length)));
           continue;
         }
+        if (path === '/ordered') {
+          // Names out of alphabetical order, one repeated: the client must keep the server's order.
+          const head =
+            'HTTP/1.1 200 OK\r\nX-Zeta: 1\r\nContent-Type: application/json\r\nX-Alpha: 2\r\n' +
+            'X-Mid: 3\r\nX-Zeta: 4\r\nX-Beta: 5\r\nContent-Length: 2\r\n\r\n{}';
+          socket.write(Buffer.from(head, 'latin1'));
+          continue;
+        }
         if (path === '/html') {
           answer(socket, 200, 'text/html; charset=utf-8', bodies.get('html') ?? '<h1>Hello</h1>');
           continue;

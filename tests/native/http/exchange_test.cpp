@@ -220,6 +220,13 @@ TEST(Exchange, ResponseShaping) {
   EXPECT_EQ(s299["statusText"], "");
   auto headers = get("/headers");
   EXPECT_EQ(headers["headers"]["set-cookie"], "b=2");
+  // In the order the server first sent each name, a repeated one in its first place.
+  auto ordered = send(base_args(server.url("/headers")));
+  const auto whole = nlohmann::ordered_json::parse(ordered.json_text());
+  std::vector<std::string> names;
+  for (const auto& [name, value] : whole["headers"].items()) names.push_back(name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"set-cookie", "x-tab", "content-type", "content-length"}));
   EXPECT_FALSE(headers["headers"].contains("x-bin"));
   EXPECT_EQ(headers["headers"]["x-tab"], "a\tb");
   EXPECT_EQ(headers["contentType"], "application/json");

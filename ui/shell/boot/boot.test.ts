@@ -19,7 +19,9 @@ vi.mock('../../cloud/session/memberSession', () => ({
 vi.mock('../settings/proxyPassword', () => ({
   loadCustomProxyPassword: () => (env.order.push('proxy password'), env.passwordLoad()),
 }));
-vi.mock('../placeholders/stores', () => ({ hydrateResponseDisplayStore: () => env.order.push('display store') }));
+vi.mock('../../workspace/response/useResponseDisplayStore', () => ({
+  hydrateResponseDisplayStore: () => env.order.push('display store'),
+}));
 vi.mock('./crashReporting', () => ({
   startCrashReporting: () => env.order.push('crash reporting'),
   installRejectionFilter: () => env.order.push('rejection filter'),

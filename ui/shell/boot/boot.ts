@@ -12,7 +12,7 @@ import { CREDENTIAL_READ_TIMEOUT_MS } from '../credentials';
 import { installDesktopGuards } from '../guards/desktopGuards';
 import { prefetchWorkspacePage } from './startPrefetch';
 import { isDesktopShell } from '../native';
-import { hydrateResponseDisplayStore } from '../placeholders/stores';
+import { hydrateResponseDisplayStore } from '../../workspace/response/useResponseDisplayStore';
 import { loadCustomProxyPassword } from '../settings/proxyPassword';
 import { applyStoredTheme } from '../theme/themePreference';
 import { installRejectionFilter, startCrashReporting } from './crashReporting';

@@ -6,7 +6,7 @@ vi.mock('../native', () => ({ isDesktopShell: () => native.desktop, invoke: nati
 
 import { BrandLogo, BrandMark } from './Brand';
 import { ListSkeleton } from './ListSkeleton';
-import { isSelfUpdateEnabled, openExternalUrl } from './openExternalUrl';
+import { openExternalUrl } from './openExternalUrl';
 
 afterEach(() => {
   cleanup();
@@ -27,10 +27,6 @@ describe('openExternalUrl', () => {
     await openExternalUrl('https://example.com/');
     expect(open).toHaveBeenCalledWith('https://example.com/', '_blank', 'noopener,noreferrer');
     expect(native.invoke).not.toHaveBeenCalled();
-  });
-
-  it('self-update is always enabled', () => {
-    expect(isSelfUpdateEnabled()).toBe(true);
   });
 });
 

@@ -8,8 +8,3 @@ export async function openExternalUrl(url: string): Promise<void> {
   }
   window.open(url, '_blank', 'noopener,noreferrer');
 }
-
-/** The signed self-update is always offered; the update flow asks before it offers one. */
-export function isSelfUpdateEnabled(): boolean {
-  return true;
-}

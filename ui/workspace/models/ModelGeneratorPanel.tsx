@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import buildSettings from 'virtual:kelu-build-config';
 import { openExternalUrl } from '../../shell/common/openExternalUrl';
 import { CodeEditor } from '../editor/CodeEditor';
 import type { RequestModel, StoredResponseInfo } from '../model';
@@ -14,7 +15,7 @@ import {
 import '../snippets/snippets.css';
 
 /** The generator's public web application, linked from the explanation. */
-export const modelGeneratorSite = { name: 'quicktype', url: 'https://app.quicktype.io/' };
+export const modelGeneratorSite = { name: 'quicktype', url: buildSettings.modelGeneratorUrl };
 
 const sources: { id: ModelSource; label: string }[] = [
   { id: 'request', label: 'Request' },
