@@ -26,10 +26,14 @@ const OVERLAY: Record<ResolvedTheme, { color: string; opacity: number }> = {
 };
 
 function createTour(driver: TourLibrary['driver'], theme: ResolvedTheme, onEnd: () => void): Driver {
-  let ending = false;
+  // Ends the tour as finished or skipped. The library reports its own end only once a step has
+  // settled (after the first highlight's animation), so a skip that comes sooner would go unnoticed.
+  let ended = false;
   const end = (d: Driver) => {
-    ending = true;
+    if (ended) return;
+    ended = true;
     d.destroy();
+    onEnd();
   };
   const tour: Driver = driver({
     steps: tourSteps.map((s) => ({
@@ -76,14 +80,8 @@ function createTour(driver: TourLibrary['driver'], theme: ResolvedTheme, onEnd: 
       if (prev !== -1) d.moveTo(prev);
     },
     onCloseClick: (_el, _step, { driver: d }) => end(d),
-    onDestroyStarted: (_el, _step, { driver: d }) => {
-      // Escape and the close mark count as skipping; an unmount does not pass through here.
-      ending = true;
-      d.destroy();
-    },
-    onDestroyed: () => {
-      if (ending) onEnd();
-    },
+    // Escape and the close mark count as skipping; an unmount does not pass through here.
+    onDestroyStarted: (_el, _step, { driver: d }) => end(d),
   });
   return tour;
 }
@@ -111,11 +109,8 @@ export function OnboardingTour() {
       generation += 1;
       const current = tourRef.current;
       tourRef.current = null;
-      if (current?.isActive()) {
-        // Dropped without counting as finished.
-        current.setConfig({ ...current.getConfig(), onDestroyStarted: undefined, onDestroyed: undefined });
-        current.destroy();
-      }
+      // Dropped without counting as finished: destroy() runs none of the hooks that end the tour.
+      if (current?.isActive()) current.destroy();
     };
     const startAt = (index: number) => {
       stop();
