@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { OPEN_ONBOARDING_TOUR_EVENT, onAppEvent } from '../appEvents';
 import { useAppTheme } from '../theme/ThemeProvider';
 import type { ResolvedTheme } from '../theme/themePreference';
+import { keepDialogKeysFromTour } from './dialogsOverTour';
 import { clearTourPending, isTourPending, markTourCompleted } from './onboardingFlags';
 import { nextVisibleStep, tourSteps, tourTarget } from './tourSteps';
 import './onboarding.css';
@@ -141,6 +142,7 @@ export function OnboardingTour() {
     };
     restartRef.current = startAt;
 
+    const releaseKeys = keepDialogKeysFromTour(() => tourRef.current?.isActive() === true);
     let timer: ReturnType<typeof setTimeout> | undefined;
     if (isTourPending()) timer = setTimeout(start, TOUR_START_DELAY_MS);
     const unlisten = onAppEvent(OPEN_ONBOARDING_TOUR_EVENT, () => {
@@ -151,6 +153,7 @@ export function OnboardingTour() {
     return () => {
       clearTimeout(timer);
       unlisten();
+      releaseKeys();
       stop();
     };
   }, []);
