@@ -111,6 +111,44 @@ async function setTheme(app, dark) {
   );
 }
 const tourTitle = (app) => app.exec("return document.querySelector('.driver-popover-title')?.textContent ?? null");
+const dialogTitle = (app) =>
+  app.exec("return document.querySelector('[role=dialog]:not(.driver-popover) h2')?.textContent ?? null");
+const STEP_1 = 'Step 1 — Create a workspace';
+
+/** Clicks a button of the open dialog the way a pointer does: the driver refuses a covered one. */
+async function clickDialogButton(app, name) {
+  const id = await byXPath(
+    app,
+    `//*[@role='dialog' and not(contains(@class, 'driver-popover'))]//button[normalize-space(.)=${lit(name)}]`,
+  );
+  await app.cmd('POST', `/element/${id}/click`, {});
+}
+
+/** The release list the cloud serves from now on. */
+async function serveVersions(cloud, versions) {
+  const res = await fetch(`http://127.0.0.1:${cloud.controlPort}/app-versions`, {
+    method: 'PUT',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ versions }),
+  });
+  assert.ok(res.ok);
+}
+
+/** A fresh start of the interface in `theme` with the tour pending; done once its first step shows. */
+async function startWithTour(app, theme, { checkButton = false } = {}) {
+  await app.exec(
+    `localStorage.setItem('kelu-theme', arguments[0]);
+     localStorage.setItem('kelu_pending_tour', '1');
+     localStorage.removeItem('kelu_tour_completed');
+     localStorage.removeItem('kelu-known-app-version');
+     if (arguments[1]) sessionStorage.setItem('kelu-automation-check-updates', '1');
+     else sessionStorage.removeItem('kelu-automation-check-updates');
+     location.reload();`,
+    theme,
+    checkButton,
+  );
+  await app.waitFor(async () => (await tourTitle(app)) === STEP_1, { timeout: 20000, message: 'the tour' });
+}
 
 async function confirmProxy(app) {
   await clickButton(app, 'Confirm');
@@ -176,6 +214,101 @@ describe('settings dialog', { concurrency: false }, () => {
     await sleep(300);
     await shot(app, join(shotDir, `tour-next-${theme}.png`));
     await clickButton(app, 'Skip tour');
+    await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
+    assert.equal(await app.exec("return localStorage.getItem('kelu_tour_completed')"), '1');
+    assert.equal(await app.exec("return localStorage.getItem('kelu_pending_tour')"), null);
+  });
+
+  it('shows an update offer that opens during the tour above it, taking the pointer and the keys', async () => {
+    await serveVersions(cloud, [
+      {
+        version: '9.9.9',
+        status: 'latest',
+        windows_url: '',
+        mac_url: '',
+        linux_url: `http://127.0.0.1:${cloud.port}/releases/missing.bin`,
+        description: 'Offered while the tour shows.',
+      },
+    ]);
+    for (const theme of ['dark', 'light']) {
+      await startWithTour(app, theme);
+      // The silent check offers the release 4 s after the list has loaded: over the running tour.
+      await app.waitFor(async () => (await dialogTitle(app)) === 'Version 9.9.9 is available', {
+        timeout: 20000,
+        message: 'the offer',
+      });
+      await shot(app, join(shotDir, `tour-update-offer-${theme}.png`));
+      if (theme === 'dark') {
+        const focused = () =>
+          app.exec(
+            `const d = document.querySelector('[role=dialog]:not(.driver-popover)');
+             return d && d.contains(document.activeElement) ? document.activeElement.outerHTML : null;`,
+          );
+        const first = await focused();
+        await app.keys('\uE004');
+        const next = await focused();
+        assert.ok(next && next !== first, `Tab moves within the dialog: ${first} -> ${next}`);
+        await app.keys('\uE014');
+        await app.keys('\uE00C');
+      } else {
+        await clickDialogButton(app, 'Download');
+        await app.waitFor(async () => (await dialogTitle(app)) === 'Download failed', { message: 'the download' });
+        await clickDialogButton(app, 'Later');
+      }
+      await app.waitFor(async () => (await dialogTitle(app)) === null, { message: 'the offer to close' });
+      // Neither the arrow nor Escape nor the clicks reached the tour.
+      assert.equal(await tourTitle(app), STEP_1);
+      assert.equal(await app.exec("return localStorage.getItem('kelu_tour_completed')"), null);
+    }
+    await clickButton(app, 'Skip tour');
+    await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
+    await serveVersions(cloud, [{ version: config.version, status: 'latest', linux_url: '' }]);
+  });
+
+  it('shows the self-update dialog that opens during the tour above it as well', async () => {
+    for (const theme of ['dark', 'light']) {
+      await startWithTour(app, theme, { checkButton: true });
+      await app.waitFor(
+        () =>
+          app.exec(
+            `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.startsWith('Check for updates'));
+             b?.click();
+             return !!b;`,
+          ),
+        { message: 'the check button' },
+      );
+      // No manifest is served here: the signed check fails, and its dialog says so.
+      await app.waitFor(async () => (await dialogTitle(app)) === 'Something went wrong', {
+        timeout: 30000,
+        message: 'the self-update dialog',
+      });
+      await shot(app, join(shotDir, `tour-self-update-${theme}.png`));
+      await clickDialogButton(app, 'Dismiss');
+      await app.waitFor(async () => (await dialogTitle(app)) === null, { message: 'the dialog to close' });
+      assert.equal(await tourTitle(app), STEP_1);
+      assert.equal(await app.exec("return localStorage.getItem('kelu_tour_completed')"), null);
+    }
+    await clickButton(app, 'Skip tour');
+    await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
+    await app.exec("sessionStorage.removeItem('kelu-automation-check-updates'); location.reload();");
+    await app.waitFor(() => present(app, '[data-tour="account-menu"]'), { timeout: 20000, message: 'the workspace' });
+  });
+
+  it('marks the tour completed when "Skip tour" is pressed the moment the first step shows', async () => {
+    await app.exec("localStorage.removeItem('kelu_tour_completed')");
+    await openSettings(app);
+    await showTab(app, 'Help');
+    await app.exec(`
+      window.__skipped = false;
+      const skip = () => {
+        const b = document.querySelector('.driver-popover .pm-tour__skip');
+        if (!b || window.__skipped) return;
+        window.__skipped = true;
+        b.click();
+      };
+      new MutationObserver(skip).observe(document.body, { childList: true, subtree: true });`);
+    await clickButton(app, 'Start onboarding');
+    await app.waitFor(() => app.exec('return window.__skipped'), { message: 'the tour to show and be skipped' });
     await app.waitFor(async () => (await tourTitle(app)) === null, { message: 'the tour to end' });
     assert.equal(await app.exec("return localStorage.getItem('kelu_tour_completed')"), '1');
     assert.equal(await app.exec("return localStorage.getItem('kelu_pending_tour')"), null);

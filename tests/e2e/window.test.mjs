@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp, restartApp } from './lib/app.mjs';
 import { activateWindow, startWindowManager, xdotool } from './lib/desktop.mjs';
-import { treeShows } from './lib/workbench.mjs';
+import { shootBothThemes, treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -207,6 +207,44 @@ describe('workspace window', () => {
     await clickText(app, 'Test Connection');
     await app.waitFor(async () => /Cannot reach the server\./.test(await bodyText(app)), { message: 'unreachable' });
     await app.screenshot(join(shotDir, 'load-error.png'));
+
+    await cloud.clearFaults();
+    await clickText(app, 'Try again');
+    await reachWorkspace(app, cloud);
+  });
+
+  it('keeps the load-error screen in place while a check against a silent server runs out', async () => {
+    await cloud.fault({ method: 'GET', path: '^/workspaces$', status: 500, body: { status: false, message: 'Down' } });
+    // The base takes the request and says nothing for longer than the check waits.
+    await cloud.fault({ method: 'HEAD', path: '^/$', delayMs: 20000, times: 1 });
+    await app.exec('location.reload()');
+    await app.waitFor(() => present(app, '[data-testid="load-error"]'), {
+      timeout: 20000,
+      message: 'the load-error screen',
+    });
+    // The screen shown now must be the one that shows the result: no skeleton in between.
+    await app.exec(`
+      window.__errorScreen = document.querySelector('[data-testid="load-error"]');
+      window.__sawSkeleton = false;
+      new MutationObserver(() => {
+        if (document.querySelector('[aria-label="Loading application"]')) window.__sawSkeleton = true;
+      }).observe(document.body, { childList: true, subtree: true });`);
+    await clickText(app, 'Test Connection');
+    assert.equal(
+      await present(app, '[data-testid="load-error"] button[aria-busy="true"]'),
+      true,
+      'busy while checking',
+    );
+    await app.waitFor(async () => /Cannot reach the server\./.test(await bodyText(app)), {
+      message: 'the check to give up',
+    });
+    const after = await app.exec(`return {
+      same: window.__errorScreen === document.querySelector('[data-testid="load-error"]'),
+      skeleton: window.__sawSkeleton,
+      busy: document.querySelector('[data-testid="load-error"] button[aria-busy="true"]') !== null,
+    }`);
+    assert.deepEqual(after, { same: true, skeleton: false, busy: false });
+    await shootBothThemes(app, 'load-error-silent-server');
 
     await cloud.clearFaults();
     await clickText(app, 'Try again');

@@ -41,16 +41,20 @@ function Where() {
   return <div data-testid="where">{useLocation().pathname}</div>;
 }
 
-function renderHome() {
-  return render(
+function homeTree() {
+  return (
     <MemoryRouter initialEntries={['/']}>
       <Routes>
         <Route path="/" element={<HomeRoute />} />
         <Route path="/login" element={<p>sign in</p>} />
       </Routes>
       <Where />
-    </MemoryRouter>,
+    </MemoryRouter>
   );
+}
+
+function renderHome() {
+  return render(homeTree());
 }
 
 const loaded = (data: WorkspaceListState['data']): WorkspaceListState => ({
@@ -58,12 +62,30 @@ const loaded = (data: WorkspaceListState['data']): WorkspaceListState => ({
   isPending: false,
   isError: false,
   error: null,
+  errorUpdateCount: 0,
   data,
 });
+const failed = (message: string, errorUpdateCount = 1): WorkspaceListState => ({
+  isFetched: true,
+  isPending: false,
+  isError: true,
+  error: new Error(message),
+  errorUpdateCount,
+  data: undefined,
+});
+// A list that failed, fetched again: the fetch has cleared the error.
+const refetching: WorkspaceListState = {
+  isFetched: true,
+  isPending: true,
+  isError: false,
+  error: null,
+  errorUpdateCount: 1,
+  data: undefined,
+};
 
 beforeEach(() => {
   cloud.hasSession = true;
-  cloud.list = { isFetched: false, isPending: true, isError: false, error: null, data: undefined };
+  cloud.list = { isFetched: false, isPending: true, isError: false, error: null, errorUpdateCount: 0, data: undefined };
   cloud.refetch.mockReset();
   sessionExpired.store.setState({ isOpen: false });
 });
@@ -94,17 +116,41 @@ describe('HomeRoute', () => {
   });
 
   it('shows the load-error screen with the error text and retries', async () => {
-    cloud.list = {
-      isFetched: true,
-      isPending: false,
-      isError: true,
-      error: new Error('Network error'),
-      data: undefined,
-    };
+    cloud.list = failed('Network error');
     renderHome();
     expect(screen.getByTestId('load-error')).toHaveTextContent('Network error');
     await userEvent.click(screen.getByRole('button', { name: 'Try again' }));
     expect(cloud.refetch).toHaveBeenCalled();
+  });
+
+  it('keeps the load-error screen through a refetch it did not ask for, and polls no failed list', () => {
+    vi.useFakeTimers();
+    cloud.list = failed('Network error');
+    const view = renderHome();
+    const shown = screen.getByTestId('load-error');
+    act(() => vi.advanceTimersByTime(20_000));
+    expect(cloud.refetch).not.toHaveBeenCalled();
+    cloud.list = refetching;
+    view.rerender(homeTree());
+    expect(screen.getByTestId('load-error')).toBe(shown);
+    expect(shown).toHaveTextContent('Network error');
+    expect(screen.queryByTestId('workspace-page')).toBeNull();
+    cloud.list = failed('Network error', 2);
+    view.rerender(homeTree());
+    expect(screen.getByTestId('load-error')).toBe(shown);
+  });
+
+  it('"Try again" shows the loading state until the list answers again', async () => {
+    cloud.list = failed('Network error');
+    const view = renderHome();
+    await userEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(screen.getByTestId('workspace-page')).toHaveTextContent('Loading your workspaces');
+    cloud.list = refetching;
+    view.rerender(homeTree());
+    expect(screen.getByTestId('workspace-page')).toHaveTextContent('Loading your workspaces');
+    cloud.list = failed('Still down', 2);
+    view.rerender(homeTree());
+    expect(screen.getByTestId('load-error')).toHaveTextContent('Still down');
   });
 
   it('refetches an empty list every 5 seconds until a workspace is listed', () => {

@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { LoadErrorScreen } from '../close/LoadErrorScreen';
 import { OnboardingTour } from '../onboarding/OnboardingTour';
@@ -12,7 +12,10 @@ export function HomeRoute() {
   const hasSession = useHasStoredSession();
   const sessionExpiredOpen = useSessionExpiredStore((s) => s.isOpen);
   const list = useWorkspacesQuery();
-  const state = homeRouteState({ hasSession, sessionExpiredOpen, list });
+  const [lastFailure, setLastFailure] = useState<unknown>(null);
+  const [retriedAt, setRetriedAt] = useState<number | null>(null);
+  if (list.isError && list.error !== lastFailure) setLastFailure(list.error);
+  const state = homeRouteState({ hasSession, sessionExpiredOpen, list, lastFailure, retriedAt });
   const { refetch } = list;
 
   useEffect(() => {
@@ -25,10 +28,16 @@ export function HomeRoute() {
     return () => clearInterval(timer);
   }, [state.pollEmptyList, refetch]);
 
-  if (state.showLoadError) {
+  if (state.loadError !== null) {
     return (
       <div className="pm-app pm-load-error-page">
-        <LoadErrorScreen message={apiErrorMessage(list.error)} onRetry={() => void refetch()} />
+        <LoadErrorScreen
+          message={apiErrorMessage(state.loadError)}
+          onRetry={() => {
+            setRetriedAt(list.errorUpdateCount);
+            void refetch();
+          }}
+        />
       </div>
     );
   }

@@ -5,6 +5,8 @@ export type WorkspaceListState = {
   isPending: boolean;
   isError: boolean;
   error: unknown;
+  /** How many times the list has failed so far. */
+  errorUpdateCount: number;
   data: { workspaces?: unknown[] | null; invited_workspaces?: unknown[] | null } | null | undefined;
 };
 
@@ -12,12 +14,17 @@ export type HomeRouteInput = {
   hasSession: boolean;
   sessionExpiredOpen: boolean;
   list: WorkspaceListState;
+  /** The list's last failure, kept while it is fetched again (the fetch clears it). */
+  lastFailure?: unknown;
+  /** The list's failure count when "Try again" was pressed; null when it was not. */
+  retriedAt?: number | null;
 };
 
 export type HomeRouteState = {
   redirectToLogin: boolean;
   bootstrapping: boolean;
-  showLoadError: boolean;
+  /** The failure the load-error screen shows; null when the screen does not show. */
+  loadError: unknown;
   pollEmptyList: boolean;
 };
 
@@ -28,12 +35,25 @@ function isEmpty(list: unknown[] | null | undefined): boolean {
 }
 
 /** What the page at "/" shows and does for one combination of session, dialog and list. */
-export function homeRouteState({ hasSession, sessionExpiredOpen, list }: HomeRouteInput): HomeRouteState {
+export function homeRouteState({
+  hasSession,
+  sessionExpiredOpen,
+  list,
+  lastFailure = null,
+  retriedAt = null,
+}: HomeRouteInput): HomeRouteState {
   const settled = hasSession && list.isFetched && !list.isPending;
+  // Pending after it was fetched once: a list that never loaded is fetched again. Only "Try again"
+  // trades the load-error screen for the loading state; any other refetch leaves the screen be.
+  const refetchingFailed = hasSession && list.isFetched && list.isPending;
+  const retrying = retriedAt !== null && retriedAt === list.errorUpdateCount && (list.isError || list.isPending);
+  const failure = retrying ? null : settled && list.isError ? list.error : refetchingFailed ? lastFailure : null;
+  const loadError = failure != null && !isUnauthorizedError(failure) && !sessionExpiredOpen ? failure : null;
   return {
     redirectToLogin: !hasSession && !sessionExpiredOpen,
-    bootstrapping: hasSession && (!list.isFetched || list.isPending),
-    showLoadError: settled && list.isError && !isUnauthorizedError(list.error) && !sessionExpiredOpen,
-    pollEmptyList: settled && isEmpty(list.data?.workspaces) && isEmpty(list.data?.invited_workspaces),
+    bootstrapping: hasSession && loadError === null && (!list.isFetched || list.isPending || retrying),
+    loadError,
+    // A list that answered with no workspace, not one that failed.
+    pollEmptyList: settled && !list.isError && isEmpty(list.data?.workspaces) && isEmpty(list.data?.invited_workspaces),
   };
 }

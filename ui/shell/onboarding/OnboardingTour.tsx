@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { OPEN_ONBOARDING_TOUR_EVENT, onAppEvent } from '../appEvents';
 import { useAppTheme } from '../theme/ThemeProvider';
 import type { ResolvedTheme } from '../theme/themePreference';
+import { keepDialogKeysFromTour } from './dialogsOverTour';
 import { clearTourPending, isTourPending, markTourCompleted } from './onboardingFlags';
 import { nextVisibleStep, tourSteps, tourTarget } from './tourSteps';
 import './onboarding.css';
@@ -26,10 +27,14 @@ const OVERLAY: Record<ResolvedTheme, { color: string; opacity: number }> = {
 };
 
 function createTour(driver: TourLibrary['driver'], theme: ResolvedTheme, onEnd: () => void): Driver {
-  let ending = false;
+  // Ends the tour as finished or skipped. The library reports its own end only once a step has
+  // settled (after the first highlight's animation), so a skip that comes sooner would go unnoticed.
+  let ended = false;
   const end = (d: Driver) => {
-    ending = true;
+    if (ended) return;
+    ended = true;
     d.destroy();
+    onEnd();
   };
   const tour: Driver = driver({
     steps: tourSteps.map((s) => ({
@@ -76,14 +81,8 @@ function createTour(driver: TourLibrary['driver'], theme: ResolvedTheme, onEnd: 
       if (prev !== -1) d.moveTo(prev);
     },
     onCloseClick: (_el, _step, { driver: d }) => end(d),
-    onDestroyStarted: (_el, _step, { driver: d }) => {
-      // Escape and the close mark count as skipping; an unmount does not pass through here.
-      ending = true;
-      d.destroy();
-    },
-    onDestroyed: () => {
-      if (ending) onEnd();
-    },
+    // Escape and the close mark count as skipping; an unmount does not pass through here.
+    onDestroyStarted: (_el, _step, { driver: d }) => end(d),
   });
   return tour;
 }
@@ -111,11 +110,8 @@ export function OnboardingTour() {
       generation += 1;
       const current = tourRef.current;
       tourRef.current = null;
-      if (current?.isActive()) {
-        // Dropped without counting as finished.
-        current.setConfig({ ...current.getConfig(), onDestroyStarted: undefined, onDestroyed: undefined });
-        current.destroy();
-      }
+      // Dropped without counting as finished: destroy() runs none of the hooks that end the tour.
+      if (current?.isActive()) current.destroy();
     };
     const startAt = (index: number) => {
       stop();
@@ -146,6 +142,7 @@ export function OnboardingTour() {
     };
     restartRef.current = startAt;
 
+    const releaseKeys = keepDialogKeysFromTour(() => tourRef.current?.isActive() === true);
     let timer: ReturnType<typeof setTimeout> | undefined;
     if (isTourPending()) timer = setTimeout(start, TOUR_START_DELAY_MS);
     const unlisten = onAppEvent(OPEN_ONBOARDING_TOUR_EVENT, () => {
@@ -156,6 +153,7 @@ export function OnboardingTour() {
     return () => {
       clearTimeout(timer);
       unlisten();
+      releaseKeys();
       stop();
     };
   }, []);

@@ -3,6 +3,8 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const env = vi.hoisted(() => ({
+  /** The tour library itself instead of the stand-in. */
+  realLibrary: false,
   drivers: [] as FakeDriver[],
   theme: 'dark' as 'dark' | 'light',
   mobile: '09120000000' as string | undefined,
@@ -17,38 +19,41 @@ type FakeDriver = {
   destroyed: boolean;
 };
 
-vi.mock('driver.js', () => ({
-  driver: (config: FakeDriver['config']) => {
-    const d: FakeDriver & Record<string, unknown> = {
-      config,
-      index: undefined,
-      destroyed: false,
-      drive: vi.fn((i: number) => {
-        d.index = i;
-      }),
-    };
-    const api = {
-      drive: d.drive,
-      moveTo: (i: number) => {
-        d.index = i;
-      },
-      getActiveIndex: () => d.index,
-      isActive: () => d.index !== undefined && !d.destroyed,
-      getConfig: () => d.config,
-      setConfig: (c: FakeDriver['config']) => {
-        d.config = c;
-      },
-      destroy: () => {
-        if (d.destroyed) return;
-        d.destroyed = true;
-        d.config.onDestroyed?.();
-      },
-    };
-    Object.assign(d, { api });
-    env.drivers.push(d);
-    return api;
-  },
-}));
+vi.mock('driver.js', async (importOriginal) => {
+  const real = await importOriginal<typeof import('driver.js')>();
+  return {
+    driver: (config: FakeDriver['config']) => {
+      if (env.realLibrary) return real.driver(config as never);
+      const d: FakeDriver & Record<string, unknown> = {
+        config,
+        index: undefined,
+        destroyed: false,
+        drive: vi.fn((i: number) => {
+          d.index = i;
+        }),
+      };
+      const api = {
+        drive: d.drive,
+        moveTo: (i: number) => {
+          d.index = i;
+        },
+        getActiveIndex: () => d.index,
+        isActive: () => d.index !== undefined && !d.destroyed,
+        getConfig: () => d.config,
+        setConfig: (c: FakeDriver['config']) => {
+          d.config = c;
+        },
+        // Like the library's, it runs none of the tour's hooks.
+        destroy: () => {
+          d.destroyed = true;
+        },
+      };
+      Object.assign(d, { api });
+      env.drivers.push(d);
+      return api;
+    },
+  };
+});
 vi.mock('driver.js/dist/driver.css', () => ({}));
 vi.mock('../theme/ThemeProvider', () => ({ useAppTheme: () => ({ resolvedTheme: env.theme }) }));
 vi.mock('sonner', () => ({ toast: env.toast }));
@@ -91,6 +96,7 @@ const settle = () =>
 
 beforeEach(() => {
   localStorage.clear();
+  env.realLibrary = false;
   env.drivers.length = 0;
   env.theme = 'dark';
   env.mobile = '09120000000';
@@ -213,6 +219,23 @@ describe('OnboardingTour', () => {
     const d = env.drivers[1];
     act(() => d.config.onCloseClick(undefined, undefined, { driver: api(d) }));
     expect(localStorage.getItem('kelu_tour_completed')).toBe('1');
+  });
+
+  it('counts a skip pressed the moment the first step shows, before the library has settled it', async () => {
+    env.realLibrary = true;
+    // No frame passes between the step's drawing and the press.
+    vi.useFakeTimers();
+    targets();
+    render(<OnboardingTour />);
+    act(() => {
+      window.dispatchEvent(new Event(OPEN_ONBOARDING_TOUR_EVENT));
+    });
+    await settle();
+    expect(document.querySelector('.driver-popover-title')).toHaveTextContent('Step 1 — Create a workspace');
+    act(() => screen.getByRole('button', { name: 'Skip tour' }).click());
+    expect(document.querySelector('.driver-popover')).toBeNull();
+    expect(localStorage.getItem('kelu_tour_completed')).toBe('1');
+    expect(localStorage.getItem('kelu_pending_tour')).toBeNull();
   });
 });
 
