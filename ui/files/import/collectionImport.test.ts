@@ -68,7 +68,9 @@ describe('readBearerToken', () => {
       },
       undefined,
     ],
-    [{ type: 'basic', bearer: [{ key: 'token', value: 't' }] }, undefined],
+    // The type is not consulted: a bearer list is read wherever it stands.
+    [{ type: 'basic', bearer: [{ key: 'token', value: 't' }] }, 't'],
+    [{ type: 'noauth' }, undefined],
   ])('%j gives %j', (auth, token) => {
     expect(readBearerToken(auth)).toBe(token);
   });
@@ -109,20 +111,33 @@ describe('inheritCollectionBearerAuth', () => {
     expect(authOf(out, 2)).toEqual(inherited('root'));
   });
 
-  it('gives "{{token}}" from a variable keyed token (case kept), but not under noauth or basic', () => {
+  it('gives "{{token}}" from a variable keyed token (case kept), also below folders whose auth yields none', () => {
+    const basic = { type: 'basic', basic: [{ key: 'username', value: 'u' }] };
     const collection = (key: string) => ({
       variable: [{ key, value: 'abc' }],
+      auth: { type: 'noauth' },
       item: [
         request('none'),
         { name: 'public', auth: { type: 'noauth' }, item: [request('open')] },
-        { name: 'basic', auth: { type: 'basic' }, item: [request('b')] },
+        { name: 'basic', auth: basic, item: [request('b'), request('own basic', basic)] },
       ],
     });
     const out = inheritCollectionBearerAuth(collection('token'));
     expect(authOf(out, 0)).toEqual(inherited('{{token}}'));
-    expect(authOf(out, 1, 0)).toBeUndefined();
-    expect(authOf(out, 2, 0)).toBeUndefined();
+    expect(authOf(out, 1, 0)).toEqual(inherited('{{token}}'));
+    expect(authOf(out, 2, 0)).toEqual(inherited('{{token}}'));
+    // A request's own authorisation of another type is still left alone.
+    expect(authOf(out, 2, 1)).toEqual(basic);
     expect(authOf(inheritCollectionBearerAuth(collection('Token')), 0)).toBeUndefined();
+  });
+
+  it('takes a folder token from a bearer list whatever the folder auth type says', () => {
+    const out = inheritCollectionBearerAuth({
+      item: [
+        { name: 'F', auth: { type: 'apikey', bearer: [{ key: 'token', value: 'listed' }] }, item: [request('a')] },
+      ],
+    });
+    expect(authOf(out, 0, 0)).toEqual(inherited('listed'));
   });
 
   it('returns what is not an object unchanged, and leaves the top level of the input alone', () => {

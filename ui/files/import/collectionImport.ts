@@ -20,13 +20,10 @@ export function parseCollectionJson(text: string): Obj {
 const isText = (v: unknown): v is string => typeof v === 'string';
 const usable = (v: unknown): v is string => isText(v) && v.trim() !== '';
 
-/** Only a bearer authorisation (or one that names no type) carries a token to inherit. */
-function isBearerKind(auth: Obj): boolean {
-  return auth.type === undefined || auth.type === null || auth.type === 'bearer';
-}
-
+/** The token an authorisation holds, whatever its type: the first enabled entry keyed "token" with a
+ *  value, else the first enabled entry with a value. */
 export function readBearerToken(auth: unknown): string | undefined {
-  if (!isPlainObject(auth) || !isBearerKind(auth)) return undefined;
+  if (!isPlainObject(auth)) return undefined;
   const bearer = auth.bearer;
   // The older form keeps the token as a member instead of a list of entries.
   if (isPlainObject(bearer)) return usable(bearer.token) ? bearer.token.trim() : undefined;
@@ -50,20 +47,12 @@ export function applyInheritedBearer(auth: unknown, token: string | undefined): 
   return { ...auth, bearer: bearerTokenEntries(token) };
 }
 
-/** The token an item hands down: its effective bearer token, else the fallback, unless an
- *  authorisation of another kind (noauth, basic, ...) governs it. */
-function tokenFor(effective: unknown, fallback: string | undefined): string | undefined {
-  const own = readBearerToken(effective);
-  if (own !== undefined) return own;
-  if (isPlainObject(effective) && !isBearerKind(effective)) return undefined;
-  return fallback;
-}
-
 export function propagateBearerAuth(items: unknown[], parentAuth: unknown, fallback: string | undefined): void {
   for (const item of items) {
     if (!isPlainObject(item)) continue;
     const effective = isPlainObject(item.auth) ? item.auth : parentAuth;
-    const token = tokenFor(effective, fallback);
+    // An authorisation that yields no token (noauth, basic, ...) leaves the fallback in force.
+    const token = readBearerToken(effective) ?? fallback;
     if (isPlainObject(item.request)) {
       const next = applyInheritedBearer(item.request.auth, token);
       if (next !== item.request.auth) item.request.auth = next;
