@@ -158,6 +158,23 @@ describe('import and documentation', { concurrency: false }, () => {
     });
     await shootBothThemes(app, 'import-paste-error');
     const box = await app.find('.pm-import__paste');
+    // An object the cloud refuses (no items): its own answer is shown, not the status line.
+    await app.cmd('POST', `/element/${box}/clear`, {});
+    await app.type('.pm-import__paste', '{"info":{"name":"No items"}}');
+    await clickButton(app, 'Import', '.pm-import');
+    const refusal = 'The file is not a Postman Collection v2.1 document.';
+    await app.waitFor(async () => (await textOf(app, '.pm-import__error')) === refusal, {
+      message: "the cloud's refusal in the dialog",
+    });
+    await app.waitFor(
+      async () =>
+        (await app.exec(`return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)`)).some(
+          (t) => t.includes(refusal),
+        ),
+      { message: "the cloud's refusal as a toast" },
+    );
+    assert.doesNotMatch(await bodyText(app), /status code/);
+    await shootBothThemes(app, 'import-cloud-refusal');
     await app.cmd('POST', `/element/${box}/clear`, {});
     await app.type('.pm-import__paste', JSON.stringify(collection('Pasted', echo.url)));
     await importAndCheck('Pasted');

@@ -12,11 +12,16 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { apiErrorMessage } from '../../cloud/api/envelope';
 import { useImportCollectionMutation } from '../../cloud/query/mutations';
 import type { Id } from '../../cloud/query/queryKeys';
 import { invoke, isDesktopShell, listen } from '../../shell/native';
-import { droppedFileName, inheritCollectionBearerAuth, parseCollectionJson, sizeText } from './collectionImport';
+import {
+  droppedFileName,
+  importFailureMessage,
+  inheritCollectionBearerAuth,
+  parseCollectionJson,
+  sizeText,
+} from './collectionImport';
 import './importCollection.css';
 
 export type ImportCollectionModalProps = {
@@ -169,7 +174,7 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
       reset();
       onClose();
     } catch (e) {
-      const message = apiErrorMessage(e);
+      const message = importFailureMessage(e);
       setError(message);
       toast.error(message);
     }

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { CloudHttpError, type ClientReply } from '../../cloud/api/httpTypes';
 import {
   droppedFileName,
+  importFailureMessage,
   inheritCollectionBearerAuth,
   parseCollectionJson,
   readBearerToken,
@@ -165,5 +167,36 @@ describe('file texts', () => {
     ['/tmp/', 'collection.json'],
   ])('%s is shown as %s', (path, name) => {
     expect(droppedFileName(path)).toBe(name);
+  });
+});
+
+describe('importFailureMessage', () => {
+  const refused = (status: number, data: unknown) =>
+    new CloudHttpError({
+      data,
+      status,
+      statusText: '',
+      headers: {},
+      config: { url: '/x', headers: {} },
+      request: {},
+    } as ClientReply);
+
+  it.each([
+    [
+      'the envelope errors, line by line',
+      refused(422, { status: false, message: 'Invalid', errors: { collection: ['Not v2.1', ' '], info: 'No name' } }),
+      'Not v2.1\nNo name',
+    ],
+    ['the envelope message without errors', refused(403, { status: false, message: 'Not a member' }), 'Not a member'],
+    ['the status for an empty body', refused(500, ''), 'Request failed with status code 500'],
+    [
+      'the status for a body that is no envelope',
+      refused(502, '<html>bad gateway</html>'),
+      'Request failed with status code 502',
+    ],
+    ['a local failure as it is', new Error('Collection must be a JSON object.'), 'Collection must be a JSON object.'],
+    ['a transport failure as any other', 'NetworkError: refused', 'Unexpected error'],
+  ])('shows %s', (_case, error, message) => {
+    expect(importFailureMessage(error)).toBe(message);
   });
 });

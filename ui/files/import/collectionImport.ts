@@ -2,6 +2,9 @@
 // folder level are copied down into the requests that rely on them: the cloud builds each request
 // on its own and would otherwise lose the inherited token.
 
+import { ApiError, apiErrorMessage, collectErrorTexts, envelopeFromError } from '../../cloud/api/envelope';
+import { isCloudHttpError } from '../../cloud/api/httpTypes';
+
 type Obj = Record<string, unknown>;
 
 export function isPlainObject(value: unknown): value is Obj {
@@ -82,4 +85,17 @@ export function sizeText(bytes: number): string {
 export function droppedFileName(path: string): string {
   const name = (path.split(/[/\\]/).pop() ?? '').trim();
   return name === '' ? 'collection.json' : name;
+}
+
+/** What a failed import shows: for a refused upload the cloud's own errors or message, which the
+ *  import call leaves inside the reply instead of raising them as an envelope error. */
+export function importFailureMessage(error: unknown): string {
+  if (isCloudHttpError(error)) {
+    const envelope = envelopeFromError(error);
+    const message = envelope.message;
+    const answered =
+      collectErrorTexts(envelope.errors).length > 0 || (typeof message === 'string' && message.trim() !== '');
+    if (answered) return apiErrorMessage(new ApiError(envelope, error.response.status));
+  }
+  return apiErrorMessage(error);
 }
