@@ -166,6 +166,16 @@ function openPage(html: string, fetchImpl = vi.fn()) {
     beforeParse(window) {
       (window as unknown as { fetch: unknown }).fetch = fetchImpl;
       window.HTMLElement.prototype.scrollIntoView = () => {};
+      // The page renders once, as in a browser: jsdom's own event, which comes later, is held back.
+      let loaded = false;
+      window.addEventListener(
+        'DOMContentLoaded',
+        (e) => {
+          if (loaded) e.stopImmediatePropagation();
+          loaded = true;
+        },
+        true,
+      );
     },
   });
   dom.window.document.dispatchEvent(new dom.window.Event('DOMContentLoaded'));
@@ -180,7 +190,10 @@ const sampleProject = project(
         name: `Create ${evil}`,
         method: 'POST',
         url: '{{host}}/items/{{ id }}',
-        headers: JSON.stringify([{ key: 'X-Trace', value: evil }]),
+        headers: JSON.stringify([
+          { key: 'X-Trace', value: evil },
+          { key: 'content-type', value: 'application/json' },
+        ]),
         body: '{"name":"a"}',
         examples: [{ response: JSON.stringify({ code: 200, body: '{"ok":true}' }) }],
       },
@@ -267,9 +280,23 @@ describe('the generated page', () => {
     });
     expect(options.body).toBe('{"name":"a"}');
 
-    (win.executeTestRequest as (...a: string[]) => void)('ep-0-1', 'GET', '{{host}}/items');
+    // A typed content type replaces the default whatever the case of its name.
+    const typed = doc.querySelector(
+      '#endpoint-card-ep-0-0 .param-input[data-param-name="content-type"]',
+    ) as HTMLInputElement;
+    typed.value = 'application/vnd.api+json';
+    (doc.getElementById('btn-exec-ep-0-0') as HTMLElement).click();
     await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(2));
-    const [, getOptions] = fetchImpl.mock.calls[1] as unknown as [
+    const [, typedOptions] = fetchImpl.mock.calls[1] as unknown as [string, { headers: Record<string, string> }];
+    expect(typedOptions.headers).toEqual({
+      'X-Trace': 'trace-1',
+      'content-type': 'application/vnd.api+json',
+      Authorization: 'Bearer secret-t',
+    });
+
+    (win.executeTestRequest as (...a: string[]) => void)('ep-0-1', 'GET', '{{host}}/items');
+    await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(3));
+    const [, getOptions] = fetchImpl.mock.calls[2] as unknown as [
       string,
       { headers: Record<string, string>; body?: string },
     ];
