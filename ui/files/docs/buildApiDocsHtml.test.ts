@@ -216,6 +216,20 @@ describe('the generated page', () => {
     expect(doc.querySelector('.param-desc')!.textContent).toBe(evil);
   });
 
+  it('links its two typefaces without holding up the page', () => {
+    const { doc } = openPage(buildApiDocsHtml(sampleProject, config()));
+    const sheet = doc.querySelector('head link[rel="stylesheet"]') as HTMLLinkElement;
+    const families = new URL(sheet.href).searchParams.getAll('family');
+    expect(families).toEqual(['IBM Plex Mono:wght@400;500;600', 'Inter:wght@300;400;500;600;700']);
+    expect(new URL(sheet.href).searchParams.get('display')).toBe('swap');
+    expect(doc.querySelector(`head link[rel="preconnect"][href="${new URL(sheet.href).origin}"]`)).not.toBeNull();
+    // A sheet for another medium blocks neither rendering nor the page script.
+    expect(sheet.media).toBe('print');
+    expect(doc.querySelector('.kelu-powered')!.textContent).toBe(
+      'System environment rendered securely via kelu core dynamic specification engine',
+    );
+  });
+
   it('shows the unwrapped example response and highlights references in paths', () => {
     const { doc } = openPage(buildApiDocsHtml(sampleProject, config()));
     expect(doc.getElementById('pre-res-ep-0-0')!.textContent).toBe('{\n  "ok": true\n}');

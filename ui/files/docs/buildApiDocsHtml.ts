@@ -183,6 +183,13 @@ const icon = {
     '<svg width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m3 10 9-7 9 7v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"/><path d="M9 22V12h6v10"/></svg>',
 };
 
+// The two typefaces come from a public font service. The sheet is loaded without holding up the
+// page (a print sheet until it has arrived), so without a network the page renders at once in the
+// stacks' fallbacks instead of waiting for the service.
+const fontHost = 'https://fonts.googleapis.com';
+const fontFilesHost = 'https://fonts.gstatic.com';
+const fontSheet = `${fontHost}/css2?family=IBM+Plex+Mono:wght@400;500;600&amp;family=Inter:wght@300;400;500;600;700&amp;display=swap`;
+
 const exampleJwtHead = 'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9';
 
 export function buildApiDocsHtml(project: Pick<Project, 'folders' | 'environments'>, config: DocsConfig): string {
@@ -213,6 +220,9 @@ export function buildApiDocsHtml(project: Pick<Project, 'folders' | 'environment
 <meta charset="UTF-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title id="page-title">${escapeHtml(config.projectName)} API Explorer</title>
+<link rel="preconnect" href="${fontHost}">
+<link rel="preconnect" href="${fontFilesHost}" crossorigin>
+<link rel="stylesheet" href="${fontSheet}" media="print" onload="this.media='all'">
 <style>
 ${style}
 </style>
@@ -244,7 +254,7 @@ ${authButton}
 ${hero}
 <div class="sw-sub-title">Gateway Infrastructure Deployments</div>
 <div id="land-config-grid" class="config-grid"></div>
-<div class="kelu-powered">System environment rendered securely via <span>kelu</span> core dynamic documentation engine</div>
+<div class="kelu-powered">System environment rendered securely via <span>kelu</span> core dynamic specification engine</div>
 </div>
 <div id="view-reference" class="reference-view">
 <div class="info-block"><h2 id="doc-main-title" class="info-title">API Reference Suite</h2><p id="doc-main-desc" class="info-desc">Specifications model blueprint schema explorer logs.</p></div>
