@@ -107,6 +107,39 @@ describe('buildDocsData', () => {
     ]);
   });
 
+  it.each([
+    ['Authorization', true],
+    ['Proxy-Authorization', true],
+    ['X-Auth-Token', true],
+    ['accessToken', true],
+    ['refresh_tokens', true],
+    ['X-Api-Key', true],
+    ['APIKey', true],
+    ['apikey', true],
+    ['client_secret', true],
+    ['DB_PASSWORD', true],
+    ['Set-Cookie', true],
+    ['sessionId', true],
+    ['AWS_CREDENTIALS', true],
+    ['OAuthToken', true],
+    ['author', false],
+    ['keyword', false],
+    ['X-Author-Name', false],
+    ['monkey', false],
+    ['passage', false],
+    ['Accept', false],
+  ])('treats the name %j as secret: %j', (name, secret) => {
+    const data = buildDocsData(
+      project(
+        [folder('F', [{ id: 1, name: 'x', headers: JSON.stringify([{ key: name, value: 'v-1' }]) }])],
+        [{ id: 1, name, value: 'v-2' }],
+      ),
+      config(),
+    );
+    expect(data.envVars[name]).toBe(secret ? `{{${name}}}` : 'v-2');
+    expect(data.sections[0].endpoints[0].parameters[0].desc).toBe(secret ? `{{${name}}}` : 'v-1');
+  });
+
   it('puts the base URL card first, keeps duplicate variables as cards and the later value', () => {
     const data = buildDocsData(
       project(

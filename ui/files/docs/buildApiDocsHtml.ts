@@ -76,11 +76,34 @@ export function docsLogo(dataUrl: string): string {
   return bytes <= maxLogoBytes ? dataUrl : '';
 }
 
-const secretName = /token|secret|passw|key|auth|cookie|credential/i;
+const secretWords = new Set([
+  'token',
+  'secret',
+  'password',
+  'key',
+  'apikey',
+  'auth',
+  'authorization',
+  'cookie',
+  'credential',
+  'session',
+]);
 
-/** Names whose values are never published: the page shows the reference instead. */
+/** The words of a name: split at anything but letters and digits, and where a lower-case letter or
+ *  digit meets a capital ("accessToken", "APIKey"). */
+export function nameWords(name: string): string[] {
+  return name
+    .replace(/([a-z0-9])([A-Z])/g, '$1 $2')
+    .replace(/([A-Z]+)([A-Z][a-z])/g, '$1 $2')
+    .split(/[^A-Za-z0-9]+/)
+    .filter((w) => w !== '')
+    .map((w) => w.toLowerCase());
+}
+
+/** Names whose values are never published (the page shows the reference instead): a name with a
+ *  credential word in it, so "X-Api-Key" and "DB_PASSWORD" are hidden but "author" and "keyword" are not. */
 export function looksSecret(name: unknown): boolean {
-  return secretName.test(String(name ?? ''));
+  return nameWords(String(name ?? '')).some((w) => secretWords.has(w) || secretWords.has(w.replace(/s$/, '')));
 }
 
 const isAbsolute = (url: string) => /^[a-z][a-z0-9+.-]*:\/\//i.test(url) || url.startsWith('{{');
