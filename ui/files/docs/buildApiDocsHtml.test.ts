@@ -185,8 +185,18 @@ describe('buildDocsData', () => {
     expect(html).not.toContain('javascript:');
     const logo = 'data:image/png;base64,iVBORw0KGgo=';
     expect(buildApiDocsHtml(project([]), config({ logoFile: logo }))).toContain(`src="${logo}"`);
-    const huge = 'data:image/png;base64,' + 'A'.repeat(800 * 1024);
-    expect(buildApiDocsHtml(project([]), config({ logoFile: huge }))).not.toContain('<img');
+  });
+
+  it.each([
+    ['a large PNG', 'data:image/png;base64,' + 'A'.repeat(800 * 1024), true],
+    ['an icon', 'data:image/x-icon;base64,AAABAA==', true],
+    ['an AVIF image', 'data:image/avif;base64,AAAAIGZ0eXA=', true],
+    ['an HTML data URL', 'data:text/html;base64,PHNjcmlwdD4=', false],
+    ['an image URL that is no data URL', 'https://example.com/logo.png', false],
+    ['a data URL that is not base64', 'data:image/svg+xml,<svg onload=alert(1)>', false],
+  ])('puts %s into the page only when it is an image data URL', (_case, logoFile, shown) => {
+    const html = buildApiDocsHtml(project([]), config({ logoFile }));
+    expect(html.includes(`<img alt="Logo" src="${logoFile}">`)).toBe(shown);
   });
 });
 

@@ -52,7 +52,6 @@ export interface DocsData {
 }
 
 const defaultAccent = '#ff6200';
-const maxLogoBytes = 512 * 1024;
 
 export function escapeHtml(text: unknown): string {
   return String(text ?? '')
@@ -68,12 +67,9 @@ export function docsAccent(color: string): string {
   return /^#[0-9a-fA-F]{6}$/.test(color) ? color.toLowerCase() : defaultAccent;
 }
 
-/** The logo image when it is a PNG, JPEG, GIF, WebP or SVG data URL of at most 512 KB, else "". */
+/** The logo when it is an image as a base64 data URL (any image type, any size), else "". */
 export function docsLogo(dataUrl: string): string {
-  const m = /^data:image\/(png|jpeg|gif|webp|svg\+xml);base64,([A-Za-z0-9+/]*={0,2})$/.exec(dataUrl);
-  if (!m) return '';
-  const bytes = Math.floor((m[2].length * 3) / 4) - (m[2].match(/=+$/)?.[0].length ?? 0);
-  return bytes <= maxLogoBytes ? dataUrl : '';
+  return /^data:image\/[a-z0-9][a-z0-9!#$&^_.+-]*;base64,[A-Za-z0-9+/]*={0,2}$/i.test(dataUrl) ? dataUrl : '';
 }
 
 const secretWords = new Set([
