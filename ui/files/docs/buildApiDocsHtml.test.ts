@@ -259,6 +259,24 @@ describe('the generated page', () => {
     expect(doc.querySelector('.param-desc')!.textContent).toBe(evil);
   });
 
+  it('shows hostile variable names, values and base URL in the landing cards as text', () => {
+    const base = `https://api.test/<img src=x onerror="window.pwned=2">`;
+    const { doc, win } = openPage(
+      buildApiDocsHtml(project([], [{ id: 1, name: evil, value: evil }]), config({ baseUrl: base })),
+    );
+    const cards = [...doc.querySelectorAll('#land-config-grid .config-card')].map((card) => [
+      card.querySelector('.config-card-hd')!.textContent,
+      card.querySelector('.config-card-value')!.textContent,
+    ]);
+    expect(cards).toEqual([
+      ['Base URL', base],
+      [evil, evil],
+    ]);
+    expect(doc.querySelectorAll('.config-card-hd span *, .config-card-value *, .config-card-desc *')).toHaveLength(0);
+    expect(doc.querySelectorAll('img')).toHaveLength(0);
+    expect(win.pwned).toBeUndefined();
+  });
+
   it('links its two typefaces without holding up the page', () => {
     const { doc } = openPage(buildApiDocsHtml(sampleProject, config()));
     const sheet = doc.querySelector('head link[rel="stylesheet"]') as HTMLLinkElement;
