@@ -12,6 +12,7 @@ import { pathToFileURL } from 'node:url';
 import { launchBrowser } from './lib/app.mjs';
 import { answerFileDialog, buildDragSource, dropFiles, startWindowManager } from './lib/desktop.mjs';
 import { startEchoOrigin } from './lib/echo.mjs';
+import { startOfflineProxy } from './lib/proxies.mjs';
 import { useSignedInApp } from './lib/session.mjs';
 import { clickButton, loadTree, present, screenshotDir, shootBothThemes } from './lib/workbench.mjs';
 
@@ -158,6 +159,23 @@ describe('import and documentation', { concurrency: false }, () => {
     });
     await shootBothThemes(app, 'import-paste-error');
     const box = await app.find('.pm-import__paste');
+    // An object the cloud refuses (no items): its own answer is shown, not the status line.
+    await app.cmd('POST', `/element/${box}/clear`, {});
+    await app.type('.pm-import__paste', '{"info":{"name":"No items"}}');
+    await clickButton(app, 'Import', '.pm-import');
+    const refusal = 'The file is not a Postman Collection v2.1 document.';
+    await app.waitFor(async () => (await textOf(app, '.pm-import__error')) === refusal, {
+      message: "the cloud's refusal in the dialog",
+    });
+    await app.waitFor(
+      async () =>
+        (await app.exec(`return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent)`)).some(
+          (t) => t.includes(refusal),
+        ),
+      { message: "the cloud's refusal as a toast" },
+    );
+    assert.doesNotMatch(await bodyText(app), /status code/);
+    await shootBothThemes(app, 'import-cloud-refusal');
     await app.cmd('POST', `/element/${box}/clear`, {});
     await app.type('.pm-import__paste', JSON.stringify(collection('Pasted', echo.url)));
     await importAndCheck('Pasted');
@@ -232,11 +250,19 @@ describe('import and documentation', { concurrency: false }, () => {
 
   it('the generated page works in a browser: views, filter and a live try with the token', async () => {
     assert.ok(docsPath, 'the page was generated');
-    const browser = await launchBrowser();
+    // Outside addresses go to a proxy with no network behind it: the page asks for its typefaces
+    // and has to render and work without them.
+    const offline = session.own(await startOfflineProxy());
+    const browser = await launchBrowser({
+      args: [`--proxy=${offline.url}`, '--ignore-host=127.0.0.1', '--ignore-host=localhost'],
+    });
     try {
       await browser.navigate(pathToFileURL(docsPath).href);
       await browser.waitFor(() => browser.exec(`return document.querySelectorAll('.sw-item').length === 3`), {
         message: 'the endpoint cards',
+      });
+      await browser.waitFor(async () => offline.asked.some((line) => line.includes('fonts.googleapis.com')), {
+        message: 'the request for the typefaces',
       });
       assert.equal(await browser.exec('return document.title'), 'Picked - Kelu Engine');
       const shown = (id) => browser.exec(`return getComputedStyle(document.getElementById(arguments[0])).display`, id);

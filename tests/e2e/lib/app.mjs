@@ -238,8 +238,11 @@ async function startSession({ driver, base, stderr }, browserName, binary, args)
 /** WebKitGTK's own small browser, installed with it: a real browser engine for generated pages. */
 export const miniBrowserBinary = process.env.KELU_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
-/** Starts MiniBrowser over WebDriver with its own HOME; drive it like the app (`exec`, `click`, …). */
-export async function launchBrowser() {
+/**
+ * Starts MiniBrowser over WebDriver with its own HOME; drive it like the app (`exec`, `click`, …).
+ * `args` go to MiniBrowser (for example `--proxy=…`).
+ */
+export async function launchBrowser({ args = [] } = {}) {
   const home = makeHome();
   const env = {
     ...process.env,
@@ -248,7 +251,7 @@ export async function launchBrowser() {
     XDG_CACHE_HOME: join(home, '.cache'),
   };
   const started = await startDriver(env);
-  const created = await startSession(started, 'MiniBrowser', miniBrowserBinary, []);
+  const created = await startSession(started, 'MiniBrowser', miniBrowserBinary, args);
   return new App({
     driver: started.driver,
     base: started.base,

@@ -3,7 +3,7 @@
 // in a private mount namespace with its own hosts file, the Basic-auth proxy below by itself.
 import { spawn } from 'node:child_process';
 import { chmodSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { connect } from 'node:net';
+import { connect, createServer as createTcpServer } from 'node:net';
 import { createServer, request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -119,5 +119,34 @@ export async function startMicrosocks() {
       child.kill('SIGTERM');
       await exited;
     },
+  };
+}
+
+/**
+ * A proxy without a network behind it: every request and tunnel is answered 502 at once. Pointed
+ * at by a browser, it keeps a page's outside requests on this machine. `asked` lists the request lines.
+ */
+export async function startOfflineProxy() {
+  const asked = [];
+  const sockets = new Set();
+  const server = createTcpServer((socket) => {
+    sockets.add(socket);
+    socket.once('data', (d) => {
+      asked.push(d.toString('latin1').split('\r\n')[0]);
+      socket.end('HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n');
+    });
+    socket.on('error', () => {});
+    socket.on('close', () => sockets.delete(socket));
+  });
+  const port = await freePort();
+  await new Promise((r) => server.listen(port, '127.0.0.1', r));
+  return {
+    url: `http://127.0.0.1:${port}`,
+    asked,
+    stop: () =>
+      new Promise((r) => {
+        for (const s of sockets) s.destroy();
+        server.close(r);
+      }),
   };
 }

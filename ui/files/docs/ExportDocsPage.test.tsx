@@ -1,4 +1,4 @@
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -43,7 +43,10 @@ const page = () =>
   );
 
 describe('ExportDocsPage', () => {
-  afterEach(cleanup);
+  afterEach(() => {
+    cleanup();
+    toast.error.mockReset();
+  });
 
   it('walks from a project to a saved document', async () => {
     saveHtmlFile.mockResolvedValue({ status: 'saved', path: '/home/u/orders-api-docs.html' });
@@ -78,6 +81,36 @@ describe('ExportDocsPage', () => {
     expect(screen.getByText('Saved to')).toBeInTheDocument();
     expect(screen.getByText('/home/u/orders-api-docs.html')).toBeInTheDocument();
     expect(toast.success).toHaveBeenCalledWith('Document generated successfully!');
+  });
+
+  it('enables later steps once the current one may be left, but moves forwards only by Next', async () => {
+    page();
+    const step = (label: string) => screen.getByRole('button', { name: new RegExp(label) });
+    expect(step('Customize')).toBeDisabled();
+    expect(step('Preview')).toBeDisabled();
+    await userEvent.click(screen.getByRole('button', { name: /Orders API/ }));
+    expect(step('Customize')).toBeEnabled();
+    expect(step('Preview')).toBeEnabled();
+    await userEvent.click(step('Preview'));
+    expect(screen.getByText('Choose a Project')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: /Next/ }));
+    expect(screen.getByText('Customize Your Docs')).toBeInTheDocument();
+    await userEvent.clear(screen.getByPlaceholderText('My API'));
+    expect(step('Preview')).toBeDisabled();
+  });
+
+  it('takes any image file as the logo, whatever its size, and ignores other files', async () => {
+    page();
+    await userEvent.click(screen.getByRole('button', { name: /Orders API/ }));
+    await userEvent.click(screen.getByRole('button', { name: /Next/ }));
+    const input = screen.getByTestId('docs-logo-input');
+    fireEvent.change(input, { target: { files: [new File(['plain'], 'notes.txt', { type: 'text/plain' })] } });
+    fireEvent.change(input, {
+      target: { files: [new File([new Uint8Array(600 * 1024)], 'big.ico', { type: 'image/x-icon' })] },
+    });
+    const logo = await screen.findByAltText('Logo preview');
+    expect(logo.getAttribute('src')).toMatch(/^data:image\/x-icon;base64,A{100}/);
+    expect(toast.error).not.toHaveBeenCalled();
   });
 
   it('stays on the preview when the dialog is dismissed or the save fails', async () => {

@@ -30,8 +30,6 @@ import {
   countProjectRequests,
   countSecuredRequests,
   docsFileName,
-  logoTypes,
-  maxLogoFileBytes,
   previewFileName,
   previewMethodColour,
   sampleEndpoints,
@@ -142,14 +140,6 @@ export function DocsCustomizeStep({
   const picker = useRef<HTMLInputElement>(null);
   const pickLogo = (file: File | undefined) => {
     if (!file || !file.type.startsWith('image/')) return;
-    if (!logoTypes.includes(file.type)) {
-      toast.error('Use a PNG, JPEG, GIF, WebP or SVG image.');
-      return;
-    }
-    if (file.size > maxLogoFileBytes) {
-      toast.error('The logo image can be at most 512 KB.');
-      return;
-    }
     const reader = new FileReader();
     reader.onload = () => {
       if (typeof reader.result === 'string') onChange({ logoFile: reader.result });
@@ -452,7 +442,8 @@ export function ExportDocsPage() {
       <nav className="pm-docs__steps" aria-label="Steps">
         {docsWizardSteps.map((s, i) => {
           const before = i < index;
-          const reachable = i <= index || (i === index + 1 && canLeave(step));
+          // A later step looks enabled once this one may be left, but only "Next" goes forwards.
+          const reachable = i <= index || canLeave(step);
           const Icon = s.icon;
           return (
             <span key={s.key} className="pm-docs__step-wrap">

@@ -107,6 +107,39 @@ describe('buildDocsData', () => {
     ]);
   });
 
+  it.each([
+    ['Authorization', true],
+    ['Proxy-Authorization', true],
+    ['X-Auth-Token', true],
+    ['accessToken', true],
+    ['refresh_tokens', true],
+    ['X-Api-Key', true],
+    ['APIKey', true],
+    ['apikey', true],
+    ['client_secret', true],
+    ['DB_PASSWORD', true],
+    ['Set-Cookie', true],
+    ['sessionId', true],
+    ['AWS_CREDENTIALS', true],
+    ['OAuthToken', true],
+    ['author', false],
+    ['keyword', false],
+    ['X-Author-Name', false],
+    ['monkey', false],
+    ['passage', false],
+    ['Accept', false],
+  ])('treats the name %j as secret: %j', (name, secret) => {
+    const data = buildDocsData(
+      project(
+        [folder('F', [{ id: 1, name: 'x', headers: JSON.stringify([{ key: name, value: 'v-1' }]) }])],
+        [{ id: 1, name, value: 'v-2' }],
+      ),
+      config(),
+    );
+    expect(data.envVars[name]).toBe(secret ? `{{${name}}}` : 'v-2');
+    expect(data.sections[0].endpoints[0].parameters[0].desc).toBe(secret ? `{{${name}}}` : 'v-1');
+  });
+
   it('puts the base URL card first, keeps duplicate variables as cards and the later value', () => {
     const data = buildDocsData(
       project(
@@ -152,8 +185,18 @@ describe('buildDocsData', () => {
     expect(html).not.toContain('javascript:');
     const logo = 'data:image/png;base64,iVBORw0KGgo=';
     expect(buildApiDocsHtml(project([]), config({ logoFile: logo }))).toContain(`src="${logo}"`);
-    const huge = 'data:image/png;base64,' + 'A'.repeat(800 * 1024);
-    expect(buildApiDocsHtml(project([]), config({ logoFile: huge }))).not.toContain('<img');
+  });
+
+  it.each([
+    ['a large PNG', 'data:image/png;base64,' + 'A'.repeat(800 * 1024), true],
+    ['an icon', 'data:image/x-icon;base64,AAABAA==', true],
+    ['an AVIF image', 'data:image/avif;base64,AAAAIGZ0eXA=', true],
+    ['an HTML data URL', 'data:text/html;base64,PHNjcmlwdD4=', false],
+    ['an image URL that is no data URL', 'https://example.com/logo.png', false],
+    ['a data URL that is not base64', 'data:image/svg+xml,<svg onload=alert(1)>', false],
+  ])('puts %s into the page only when it is an image data URL', (_case, logoFile, shown) => {
+    const html = buildApiDocsHtml(project([]), config({ logoFile }));
+    expect(html.includes(`<img alt="Logo" src="${logoFile}">`)).toBe(shown);
   });
 });
 
@@ -166,6 +209,16 @@ function openPage(html: string, fetchImpl = vi.fn()) {
     beforeParse(window) {
       (window as unknown as { fetch: unknown }).fetch = fetchImpl;
       window.HTMLElement.prototype.scrollIntoView = () => {};
+      // The page renders once, as in a browser: jsdom's own event, which comes later, is held back.
+      let loaded = false;
+      window.addEventListener(
+        'DOMContentLoaded',
+        (e) => {
+          if (loaded) e.stopImmediatePropagation();
+          loaded = true;
+        },
+        true,
+      );
     },
   });
   dom.window.document.dispatchEvent(new dom.window.Event('DOMContentLoaded'));
@@ -180,7 +233,10 @@ const sampleProject = project(
         name: `Create ${evil}`,
         method: 'POST',
         url: '{{host}}/items/{{ id }}',
-        headers: JSON.stringify([{ key: 'X-Trace', value: evil }]),
+        headers: JSON.stringify([
+          { key: 'X-Trace', value: evil },
+          { key: 'content-type', value: 'application/json' },
+        ]),
         body: '{"name":"a"}',
         examples: [{ response: JSON.stringify({ code: 200, body: '{"ok":true}' }) }],
       },
@@ -201,6 +257,38 @@ describe('the generated page', () => {
     expect(doc.querySelector('.sw-summary')!.textContent).toBe(`Create ${evil}`);
     expect(doc.querySelector('.param-input')!.getAttribute('data-param-name')).toBe('X-Trace');
     expect(doc.querySelector('.param-desc')!.textContent).toBe(evil);
+  });
+
+  it('shows hostile variable names, values and base URL in the landing cards as text', () => {
+    const base = `https://api.test/<img src=x onerror="window.pwned=2">`;
+    const { doc, win } = openPage(
+      buildApiDocsHtml(project([], [{ id: 1, name: evil, value: evil }]), config({ baseUrl: base })),
+    );
+    const cards = [...doc.querySelectorAll('#land-config-grid .config-card')].map((card) => [
+      card.querySelector('.config-card-hd')!.textContent,
+      card.querySelector('.config-card-value')!.textContent,
+    ]);
+    expect(cards).toEqual([
+      ['Base URL', base],
+      [evil, evil],
+    ]);
+    expect(doc.querySelectorAll('.config-card-hd span *, .config-card-value *, .config-card-desc *')).toHaveLength(0);
+    expect(doc.querySelectorAll('img')).toHaveLength(0);
+    expect(win.pwned).toBeUndefined();
+  });
+
+  it('links its two typefaces without holding up the page', () => {
+    const { doc } = openPage(buildApiDocsHtml(sampleProject, config()));
+    const sheet = doc.querySelector('head link[rel="stylesheet"]') as HTMLLinkElement;
+    const families = new URL(sheet.href).searchParams.getAll('family');
+    expect(families).toEqual(['IBM Plex Mono:wght@400;500;600', 'Inter:wght@300;400;500;600;700']);
+    expect(new URL(sheet.href).searchParams.get('display')).toBe('swap');
+    expect(doc.querySelector(`head link[rel="preconnect"][href="${new URL(sheet.href).origin}"]`)).not.toBeNull();
+    // A sheet for another medium blocks neither rendering nor the page script.
+    expect(sheet.media).toBe('print');
+    expect(doc.querySelector('.kelu-powered')!.textContent).toBe(
+      'System environment rendered securely via kelu core dynamic specification engine',
+    );
   });
 
   it('shows the unwrapped example response and highlights references in paths', () => {
@@ -267,9 +355,23 @@ describe('the generated page', () => {
     });
     expect(options.body).toBe('{"name":"a"}');
 
-    (win.executeTestRequest as (...a: string[]) => void)('ep-0-1', 'GET', '{{host}}/items');
+    // A typed content type replaces the default whatever the case of its name.
+    const typed = doc.querySelector(
+      '#endpoint-card-ep-0-0 .param-input[data-param-name="content-type"]',
+    ) as HTMLInputElement;
+    typed.value = 'application/vnd.api+json';
+    (doc.getElementById('btn-exec-ep-0-0') as HTMLElement).click();
     await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(2));
-    const [, getOptions] = fetchImpl.mock.calls[1] as unknown as [
+    const [, typedOptions] = fetchImpl.mock.calls[1] as unknown as [string, { headers: Record<string, string> }];
+    expect(typedOptions.headers).toEqual({
+      'X-Trace': 'trace-1',
+      'content-type': 'application/vnd.api+json',
+      Authorization: 'Bearer secret-t',
+    });
+
+    (win.executeTestRequest as (...a: string[]) => void)('ep-0-1', 'GET', '{{host}}/items');
+    await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(3));
+    const [, getOptions] = fetchImpl.mock.calls[2] as unknown as [
       string,
       { headers: Record<string, string>; body?: string },
     ];

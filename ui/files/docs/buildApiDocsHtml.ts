@@ -52,7 +52,6 @@ export interface DocsData {
 }
 
 const defaultAccent = '#ff6200';
-const maxLogoBytes = 512 * 1024;
 
 export function escapeHtml(text: unknown): string {
   return String(text ?? '')
@@ -68,19 +67,39 @@ export function docsAccent(color: string): string {
   return /^#[0-9a-fA-F]{6}$/.test(color) ? color.toLowerCase() : defaultAccent;
 }
 
-/** The logo image when it is a PNG, JPEG, GIF, WebP or SVG data URL of at most 512 KB, else "". */
+/** The logo when it is an image as a base64 data URL (any image type, any size), else "". */
 export function docsLogo(dataUrl: string): string {
-  const m = /^data:image\/(png|jpeg|gif|webp|svg\+xml);base64,([A-Za-z0-9+/]*={0,2})$/.exec(dataUrl);
-  if (!m) return '';
-  const bytes = Math.floor((m[2].length * 3) / 4) - (m[2].match(/=+$/)?.[0].length ?? 0);
-  return bytes <= maxLogoBytes ? dataUrl : '';
+  return /^data:image\/[a-z0-9][a-z0-9!#$&^_.+-]*;base64,[A-Za-z0-9+/]*={0,2}$/i.test(dataUrl) ? dataUrl : '';
 }
 
-const secretName = /token|secret|passw|key|auth|cookie|credential/i;
+const secretWords = new Set([
+  'token',
+  'secret',
+  'password',
+  'key',
+  'apikey',
+  'auth',
+  'authorization',
+  'cookie',
+  'credential',
+  'session',
+]);
 
-/** Names whose values are never published: the page shows the reference instead. */
+/** The words of a name: split at anything but letters and digits, and where a lower-case letter or
+ *  digit meets a capital ("accessToken", "APIKey"). */
+export function nameWords(name: string): string[] {
+  return name
+    .replace(/([a-z0-9])([A-Z])/g, '$1 $2')
+    .replace(/([A-Z]+)([A-Z][a-z])/g, '$1 $2')
+    .split(/[^A-Za-z0-9]+/)
+    .filter((w) => w !== '')
+    .map((w) => w.toLowerCase());
+}
+
+/** Names whose values are never published (the page shows the reference instead): a name with a
+ *  credential word in it, so "X-Api-Key" and "DB_PASSWORD" are hidden but "author" and "keyword" are not. */
 export function looksSecret(name: unknown): boolean {
-  return secretName.test(String(name ?? ''));
+  return nameWords(String(name ?? '')).some((w) => secretWords.has(w) || secretWords.has(w.replace(/s$/, '')));
 }
 
 const isAbsolute = (url: string) => /^[a-z][a-z0-9+.-]*:\/\//i.test(url) || url.startsWith('{{');
@@ -183,6 +202,13 @@ const icon = {
     '<svg width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="m3 10 9-7 9 7v10a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2z"/><path d="M9 22V12h6v10"/></svg>',
 };
 
+// The two typefaces come from a public font service. The sheet is loaded without holding up the
+// page (a print sheet until it has arrived), so without a network the page renders at once in the
+// stacks' fallbacks instead of waiting for the service.
+const fontHost = 'https://fonts.googleapis.com';
+const fontFilesHost = 'https://fonts.gstatic.com';
+const fontSheet = `${fontHost}/css2?family=IBM+Plex+Mono:wght@400;500;600&amp;family=Inter:wght@300;400;500;600;700&amp;display=swap`;
+
 const exampleJwtHead = 'eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9';
 
 export function buildApiDocsHtml(project: Pick<Project, 'folders' | 'environments'>, config: DocsConfig): string {
@@ -213,6 +239,9 @@ export function buildApiDocsHtml(project: Pick<Project, 'folders' | 'environment
 <meta charset="UTF-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title id="page-title">${escapeHtml(config.projectName)} API Explorer</title>
+<link rel="preconnect" href="${fontHost}">
+<link rel="preconnect" href="${fontFilesHost}" crossorigin>
+<link rel="stylesheet" href="${fontSheet}" media="print" onload="this.media='all'">
 <style>
 ${style}
 </style>
@@ -244,7 +273,7 @@ ${authButton}
 ${hero}
 <div class="sw-sub-title">Gateway Infrastructure Deployments</div>
 <div id="land-config-grid" class="config-grid"></div>
-<div class="kelu-powered">System environment rendered securely via <span>kelu</span> core dynamic documentation engine</div>
+<div class="kelu-powered">System environment rendered securely via <span>kelu</span> core dynamic specification engine</div>
 </div>
 <div id="view-reference" class="reference-view">
 <div class="info-block"><h2 id="doc-main-title" class="info-title">API Reference Suite</h2><p id="doc-main-desc" class="info-desc">Specifications model blueprint schema explorer logs.</p></div>

@@ -1,8 +1,8 @@
 /* The script of a generated documentation page: renders the embedded data, switches views,
    filters endpoints and sends live test requests from the reader's browser. Written into every
    page unchanged; it reads `keluMockData`, `keluPageOptions` and `globalBearerToken`. Every text
-   from the data is escaped before it reaches markup, and handlers get their values from the
-   data by index, never spliced into code. */
+   from the data is escaped before it reaches markup, and handlers are closures over the data's
+   values, never code spliced from them. */
 /* eslint-disable @typescript-eslint/no-unused-vars -- the page's handlers call these by name */
 
 var keluTestTimeoutMs = 30000;
@@ -25,8 +25,6 @@ var keluIcons = {
   key: '<svg width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><circle cx="7.5" cy="15.5" r="5.5"/><path d="m21 2-9.6 9.6M15.5 7.5l3 3L22 7l-3-3"/></svg>',
   info: '<svg width="14" height="14" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><circle cx="12" cy="12" r="10"/><path d="M12 16v-4M12 8h.01"/></svg>',
 };
-
-var keluOperations = {};
 
 function unwrapResponsePayload(value) {
   var candidate = Array.isArray(value) ? value[0] : value;
@@ -117,14 +115,12 @@ function renderKeluDocs(data) {
   var sections = document.getElementById('sections-container');
   tree.innerHTML = '';
   sections.innerHTML = '';
-  keluOperations = {};
   (data.sections || []).forEach(function (section) {
     var heading = keluEl('div', 'sb-folder-hd', '<span>' + keluEscape(section.groupName) + '</span>');
     var links = keluEl('div', 'sb-folder-container');
     var box = keluEl('section', 'section-box');
     box.appendChild(keluEl('div', 'section-tag', keluEscape(section.groupName)));
     (section.endpoints || []).forEach(function (op) {
-      keluOperations[op.id] = op;
       links.appendChild(keluSidebarLink(op));
       box.appendChild(keluEndpointCard(op, liveTest));
     });
@@ -354,6 +350,14 @@ function keluFailure(id, text) {
   keluById('pre-res-', id).innerHTML = '<span style="color: var(--del)">' + keluEscape(text) + '</span>';
 }
 
+/* Header names are case-insensitive: a typed "content-type" replaces the default, not joins it. */
+function keluSetHeader(headers, name, value) {
+  Object.keys(headers).forEach(function (existing) {
+    if (existing.toLowerCase() === String(name).toLowerCase()) delete headers[existing];
+  });
+  headers[name] = value;
+}
+
 function executeTestRequest(id, method, path) {
   keluStatus(id, 'Sending Dynamic Request...', '--put');
   var urlText = String(path);
@@ -377,11 +381,14 @@ function executeTestRequest(id, method, path) {
       return;
     }
   }
-  var headers = {};
+  var editor = keluById('editor-req-', id);
+  var sendsBody = !!editor && (method === 'POST' || method === 'PUT' || method === 'PATCH');
+  // Only a request that carries a body says what it is, unless a typed header says otherwise.
+  var headers = sendsBody ? { 'Content-Type': 'application/json' } : {};
   keluCardInputs(id).forEach(function (input) {
     if (input.value === '') return;
     var name = input.getAttribute('data-param-name');
-    if (input.getAttribute('data-param-in') === 'header') headers[name] = input.value;
+    if (input.getAttribute('data-param-in') === 'header') keluSetHeader(headers, name, input.value);
     else url.searchParams.append(name, input.value);
   });
   if (globalBearerToken) {
@@ -389,8 +396,7 @@ function executeTestRequest(id, method, path) {
       globalBearerToken.indexOf('Bearer ') === 0 ? globalBearerToken : 'Bearer ' + globalBearerToken;
   }
   var body;
-  var editor = keluById('editor-req-', id);
-  if (editor && (method === 'POST' || method === 'PUT' || method === 'PATCH')) {
+  if (sendsBody) {
     try {
       body = JSON.stringify(JSON.parse(editor.value));
     } catch (e) {
@@ -398,8 +404,6 @@ function executeTestRequest(id, method, path) {
       keluFailure(id, 'JSON Parsing Syntax Exception: ' + e.message);
       return;
     }
-    // Only a request that carries a body says what it is.
-    headers['Content-Type'] = 'application/json';
   }
   var controller = typeof AbortController === 'function' ? new AbortController() : null;
   var timer = controller

@@ -79,6 +79,3 @@ export const previewMethodColours: Record<string, string> = {
 export function previewMethodColour(method: string): string {
   return previewMethodColours[method] ?? '#94a3b8';
 }
-
-export const maxLogoFileBytes = 512 * 1024;
-export const logoTypes = ['image/png', 'image/jpeg', 'image/gif', 'image/webp', 'image/svg+xml'];

@@ -27,7 +27,22 @@ describe('ImportCollectionModal inside the desktop shell', () => {
   afterEach(cleanup);
   beforeEach(() => {
     native.invoke.mockReset();
+    native.listen.mockImplementation(async () => () => {});
     toast.error.mockReset();
+  });
+
+  it('says once that window drops are unavailable when the shell refuses the subscriptions', async () => {
+    native.listen.mockImplementation(async () => {
+      throw 'event plug-in unavailable';
+    });
+    render(<ImportCollectionModal isOpen workspaceId={3} workspaceName="Team" onClose={vi.fn()} />);
+    await waitFor(() => expect(native.listen).toHaveBeenCalledTimes(4));
+    await waitFor(() =>
+      expect(toast.error).toHaveBeenCalledWith(
+        'Dropping files onto the window is not available. Click the drop zone to browse instead.',
+      ),
+    );
+    expect(toast.error).toHaveBeenCalledTimes(1);
   });
 
   it('browses with the native open dialog and loads the chosen file with its size', async () => {

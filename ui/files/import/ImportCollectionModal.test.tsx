@@ -57,6 +57,15 @@ describe('ImportCollectionModal', () => {
     expect(screen.queryByText('File ready to import')).toBeNull();
   });
 
+  it('says so when a picked file cannot be read', async () => {
+    renderModal();
+    const unreadable = file('c.json', '{}');
+    unreadable.text = () => Promise.reject(new DOMException('The file is gone', 'NotFoundError'));
+    fireEvent.change(screen.getByTestId('import-file-input'), { target: { files: [unreadable] } });
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith('Could not read the chosen file.'));
+    expect(screen.queryByText('File ready to import')).toBeNull();
+  });
+
   it('shows what is wrong with a loaded text, and keeps the dialog and text when the upload fails', async () => {
     mutateAsync.mockRejectedValue(new Error('Import refused'));
     const onClose = renderModal();

@@ -12,11 +12,16 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { apiErrorMessage } from '../../cloud/api/envelope';
 import { useImportCollectionMutation } from '../../cloud/query/mutations';
 import type { Id } from '../../cloud/query/queryKeys';
 import { invoke, isDesktopShell, listen } from '../../shell/native';
-import { droppedFileName, inheritCollectionBearerAuth, parseCollectionJson, sizeText } from './collectionImport';
+import {
+  droppedFileName,
+  importFailureMessage,
+  inheritCollectionBearerAuth,
+  parseCollectionJson,
+  sizeText,
+} from './collectionImport';
 import './importCollection.css';
 
 export type ImportCollectionModalProps = {
@@ -80,13 +85,20 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
   }, []);
 
   const takeFile = useCallback(
-    async (file: File | undefined) => {
+    async (file: File | undefined, unreadable: string) => {
       if (!file) return;
       if (!isJsonName(file.name)) {
         toast.error('Please choose a .json file.');
         return;
       }
-      load(await file.text(), file.name, file.size);
+      let content: string;
+      try {
+        content = await file.text();
+      } catch {
+        toast.error(unreadable);
+        return;
+      }
+      load(content, file.name, file.size);
     },
     [load],
   );
@@ -120,11 +132,20 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
   useEffect(() => {
     if (!isOpen || !isDesktopShell()) return;
     let active = true;
+    let refused = false;
     const stops: (() => void)[] = [];
     const on = (event: string, handler: (payload: { paths?: string[] } | null) => void) => {
-      void listen<{ paths?: string[] } | null>(event, (e) => {
+      listen<{ paths?: string[] } | null>(event, (e) => {
         if (active) handler(e.payload);
-      }).then((stop) => (active ? stops.push(stop) : stop()));
+      }).then(
+        (stop) => (active ? stops.push(stop) : stop()),
+        () => {
+          // One message for the four subscriptions; the picker and the paste box still work.
+          if (!active || refused) return;
+          refused = true;
+          toast.error('Dropping files onto the window is not available. Click the drop zone to browse instead.');
+        },
+      );
     };
     on(DRAG_EVENTS.enter, () => setDragOver(true));
     on(DRAG_EVENTS.over, () => setDragOver(true));
@@ -169,7 +190,7 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
       reset();
       onClose();
     } catch (e) {
-      const message = apiErrorMessage(e);
+      const message = importFailureMessage(e);
       setError(message);
       toast.error(message);
     }
@@ -231,7 +252,7 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
             accept=".json,application/json"
             hidden
             data-testid="import-file-input"
-            onChange={(e) => void takeFile(e.target.files?.[0])}
+            onChange={(e) => void takeFile(e.target.files?.[0], 'Could not read the chosen file.')}
           />
 
           {source === 'file' ? (
@@ -251,7 +272,7 @@ export function ImportCollectionModal({ isOpen, workspaceId, workspaceName, onCl
                   e.preventDefault();
                   setDragOver(false);
                   // Inside the shell the window's own drop event brings the file with its path.
-                  if (!isDesktopShell()) void takeFile(e.dataTransfer.files?.[0]);
+                  if (!isDesktopShell()) void takeFile(e.dataTransfer.files?.[0], 'Could not read the dropped file.');
                 }}
               >
                 {fileName ? <CircleCheck size={26} aria-hidden /> : <Upload size={26} aria-hidden />}

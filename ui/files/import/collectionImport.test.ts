@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { CloudHttpError, type ClientReply } from '../../cloud/api/httpTypes';
 import {
   droppedFileName,
+  importFailureMessage,
   inheritCollectionBearerAuth,
   parseCollectionJson,
   readBearerToken,
@@ -68,7 +70,9 @@ describe('readBearerToken', () => {
       },
       undefined,
     ],
-    [{ type: 'basic', bearer: [{ key: 'token', value: 't' }] }, undefined],
+    // The type is not consulted: a bearer list is read wherever it stands.
+    [{ type: 'basic', bearer: [{ key: 'token', value: 't' }] }, 't'],
+    [{ type: 'noauth' }, undefined],
   ])('%j gives %j', (auth, token) => {
     expect(readBearerToken(auth)).toBe(token);
   });
@@ -109,20 +113,33 @@ describe('inheritCollectionBearerAuth', () => {
     expect(authOf(out, 2)).toEqual(inherited('root'));
   });
 
-  it('gives "{{token}}" from a variable keyed token (case kept), but not under noauth or basic', () => {
+  it('gives "{{token}}" from a variable keyed token (case kept), also below folders whose auth yields none', () => {
+    const basic = { type: 'basic', basic: [{ key: 'username', value: 'u' }] };
     const collection = (key: string) => ({
       variable: [{ key, value: 'abc' }],
+      auth: { type: 'noauth' },
       item: [
         request('none'),
         { name: 'public', auth: { type: 'noauth' }, item: [request('open')] },
-        { name: 'basic', auth: { type: 'basic' }, item: [request('b')] },
+        { name: 'basic', auth: basic, item: [request('b'), request('own basic', basic)] },
       ],
     });
     const out = inheritCollectionBearerAuth(collection('token'));
     expect(authOf(out, 0)).toEqual(inherited('{{token}}'));
-    expect(authOf(out, 1, 0)).toBeUndefined();
-    expect(authOf(out, 2, 0)).toBeUndefined();
+    expect(authOf(out, 1, 0)).toEqual(inherited('{{token}}'));
+    expect(authOf(out, 2, 0)).toEqual(inherited('{{token}}'));
+    // A request's own authorisation of another type is still left alone.
+    expect(authOf(out, 2, 1)).toEqual(basic);
     expect(authOf(inheritCollectionBearerAuth(collection('Token')), 0)).toBeUndefined();
+  });
+
+  it('takes a folder token from a bearer list whatever the folder auth type says', () => {
+    const out = inheritCollectionBearerAuth({
+      item: [
+        { name: 'F', auth: { type: 'apikey', bearer: [{ key: 'token', value: 'listed' }] }, item: [request('a')] },
+      ],
+    });
+    expect(authOf(out, 0, 0)).toEqual(inherited('listed'));
   });
 
   it('returns what is not an object unchanged, and leaves the top level of the input alone', () => {
@@ -150,5 +167,36 @@ describe('file texts', () => {
     ['/tmp/', 'collection.json'],
   ])('%s is shown as %s', (path, name) => {
     expect(droppedFileName(path)).toBe(name);
+  });
+});
+
+describe('importFailureMessage', () => {
+  const refused = (status: number, data: unknown) =>
+    new CloudHttpError({
+      data,
+      status,
+      statusText: '',
+      headers: {},
+      config: { url: '/x', headers: {} },
+      request: {},
+    } as ClientReply);
+
+  it.each([
+    [
+      'the envelope errors, line by line',
+      refused(422, { status: false, message: 'Invalid', errors: { collection: ['Not v2.1', ' '], info: 'No name' } }),
+      'Not v2.1\nNo name',
+    ],
+    ['the envelope message without errors', refused(403, { status: false, message: 'Not a member' }), 'Not a member'],
+    ['the status for an empty body', refused(500, ''), 'Request failed with status code 500'],
+    [
+      'the status for a body that is no envelope',
+      refused(502, '<html>bad gateway</html>'),
+      'Request failed with status code 502',
+    ],
+    ['a local failure as it is', new Error('Collection must be a JSON object.'), 'Collection must be a JSON object.'],
+    ['a transport failure as any other', 'NetworkError: refused', 'Unexpected error'],
+  ])('shows %s', (_case, error, message) => {
+    expect(importFailureMessage(error)).toBe(message);
   });
 });

@@ -2,6 +2,9 @@
 // folder level are copied down into the requests that rely on them: the cloud builds each request
 // on its own and would otherwise lose the inherited token.
 
+import { ApiError, apiErrorMessage, collectErrorTexts, envelopeFromError } from '../../cloud/api/envelope';
+import { isCloudHttpError } from '../../cloud/api/httpTypes';
+
 type Obj = Record<string, unknown>;
 
 export function isPlainObject(value: unknown): value is Obj {
@@ -20,13 +23,10 @@ export function parseCollectionJson(text: string): Obj {
 const isText = (v: unknown): v is string => typeof v === 'string';
 const usable = (v: unknown): v is string => isText(v) && v.trim() !== '';
 
-/** Only a bearer authorisation (or one that names no type) carries a token to inherit. */
-function isBearerKind(auth: Obj): boolean {
-  return auth.type === undefined || auth.type === null || auth.type === 'bearer';
-}
-
+/** The token an authorisation holds, whatever its type: the first enabled entry keyed "token" with a
+ *  value, else the first enabled entry with a value. */
 export function readBearerToken(auth: unknown): string | undefined {
-  if (!isPlainObject(auth) || !isBearerKind(auth)) return undefined;
+  if (!isPlainObject(auth)) return undefined;
   const bearer = auth.bearer;
   // The older form keeps the token as a member instead of a list of entries.
   if (isPlainObject(bearer)) return usable(bearer.token) ? bearer.token.trim() : undefined;
@@ -50,20 +50,12 @@ export function applyInheritedBearer(auth: unknown, token: string | undefined): 
   return { ...auth, bearer: bearerTokenEntries(token) };
 }
 
-/** The token an item hands down: its effective bearer token, else the fallback, unless an
- *  authorisation of another kind (noauth, basic, ...) governs it. */
-function tokenFor(effective: unknown, fallback: string | undefined): string | undefined {
-  const own = readBearerToken(effective);
-  if (own !== undefined) return own;
-  if (isPlainObject(effective) && !isBearerKind(effective)) return undefined;
-  return fallback;
-}
-
 export function propagateBearerAuth(items: unknown[], parentAuth: unknown, fallback: string | undefined): void {
   for (const item of items) {
     if (!isPlainObject(item)) continue;
     const effective = isPlainObject(item.auth) ? item.auth : parentAuth;
-    const token = tokenFor(effective, fallback);
+    // An authorisation that yields no token (noauth, basic, ...) leaves the fallback in force.
+    const token = readBearerToken(effective) ?? fallback;
     if (isPlainObject(item.request)) {
       const next = applyInheritedBearer(item.request.auth, token);
       if (next !== item.request.auth) item.request.auth = next;
@@ -93,4 +85,17 @@ export function sizeText(bytes: number): string {
 export function droppedFileName(path: string): string {
   const name = (path.split(/[/\\]/).pop() ?? '').trim();
   return name === '' ? 'collection.json' : name;
+}
+
+/** What a failed import shows: for a refused upload the cloud's own errors or message, which the
+ *  import call leaves inside the reply instead of raising them as an envelope error. */
+export function importFailureMessage(error: unknown): string {
+  if (isCloudHttpError(error)) {
+    const envelope = envelopeFromError(error);
+    const message = envelope.message;
+    const answered =
+      collectErrorTexts(envelope.errors).length > 0 || (typeof message === 'string' && message.trim() !== '');
+    if (answered) return apiErrorMessage(new ApiError(envelope, error.response.status));
+  }
+  return apiErrorMessage(error);
 }
