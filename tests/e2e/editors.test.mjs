@@ -93,18 +93,21 @@ describe('request editors', () => {
     await cloud?.stop();
   });
 
+  const urlField = '.pm-urlbar input[aria-label="URL"]';
+  /** Key and value of each row of the Params table. */
+  const paramRows = () =>
+    app.exec(
+      `return [...document.querySelectorAll('.pm-sections__panel .pm-kv__row:not(.pm-kv__row--head)')].map((r) =>
+        [...r.querySelectorAll('input[aria-label="param"], input[aria-label="value"]')].map((i) => i.value))`,
+    );
+
   it('keeps references in the URL byte for byte while parameter rows follow it', async () => {
     const url = '{{baseUrl}}/users/{{ userId }}?page={{page}}&q=a%20b&flag';
     await app.click('.pm-urlbar input[aria-label="URL"]');
     await typeKeys(app, url);
     assert.equal(await value(app, '.pm-urlbar input[aria-label="URL"]'), url);
     await openSection(app, 'Params');
-    const rows = () =>
-      app.exec(
-        `return [...document.querySelectorAll('.pm-sections__panel .pm-kv__row:not(.pm-kv__row--head)')].map((r) =>
-          [...r.querySelectorAll('input[aria-label="param"], input[aria-label="value"]')].map((i) => i.value))`,
-      );
-    assert.deepEqual(await rows(), [
+    assert.deepEqual(await paramRows(), [
       ['page', '{{page}}'],
       ['q', 'a b'],
       ['flag', ''],
@@ -132,6 +135,62 @@ describe('request editors', () => {
     assert.equal(await value(app, '.pm-urlbar input[aria-label="URL"]'), 'x');
     await app.keys(chord(Key.control, 'z'));
     assert.equal(await value(app, '.pm-urlbar input[aria-label="URL"]'), before);
+  });
+
+  it('braces typed at machine speed on a busy page land where they were typed', async () => {
+    const home = '\uE011';
+    const end = '\uE010';
+    const backspace = '\uE003';
+    const press = (key) => [
+      { type: 'keyDown', value: key },
+      { type: 'keyUp', value: key },
+    ];
+    // Each case: key runs sent as fast as the driver can, with the screen drawn between runs, as
+    // after a user's pause; the field closes "{{" and drops extra "}" itself meanwhile.
+    const cases = [
+      { runs: ['{{baseUrl}}/echo?q=a'], url: '{{baseUrl}}/echo?q=a', params: [['q', 'a']] },
+      {
+        runs: ['{{baseUrl}}/users/{{ userId }}?page={{page}}&q=a%20b&flag'],
+        url: '{{baseUrl}}/users/{{ userId }}?page={{page}}&q=a%20b&flag',
+        params: [
+          ['page', '{{page}}'],
+          ['q', 'a b'],
+          ['flag', ''],
+        ],
+      },
+      { runs: [['{{baseUrl}', ...press(end)], '/echo?q=a'], url: '{{baseUrl}}/echo?q=a', params: [['q', 'a']] },
+      {
+        runs: [['{{host}}/echo?q={{q}}&n=1', ...press(home)], '{{scheme}}://'],
+        url: '{{scheme}}://{{host}}/echo?q={{q}}&n=1',
+        params: [
+          ['q', '{{q}}'],
+          ['n', '1'],
+        ],
+      },
+    ];
+    const keysOf = (run) =>
+      (Array.isArray(run) ? run : [run]).flatMap((part) =>
+        typeof part === 'string' ? [...part].flatMap(press) : [part],
+      );
+    // Long tasks back to back keep the page busy, so keys queue up behind them.
+    await app.exec(
+      `window.__busy = setInterval(() => { const t = performance.now(); while (performance.now() - t < 30); }, 0);`,
+    );
+    try {
+      await openSection(app, 'Params');
+      for (const { runs, url, params } of cases) {
+        await app.click(urlField);
+        await app.keys([...chord(Key.control, 'a'), ...press(backspace)]);
+        for (const run of runs) {
+          await app.keys(keysOf(run));
+          await app.execAsync('requestAnimationFrame(() => arguments[0]())');
+        }
+        assert.equal(await value(app, urlField), url);
+        assert.deepEqual(await paramRows(), params);
+      }
+    } finally {
+      await app.exec('clearInterval(window.__busy)');
+    }
   });
 
   it('draws every section in both themes', async () => {
@@ -199,7 +258,6 @@ describe('request editors', () => {
     assert.deepEqual(JSON.parse(text), { name: 'Ann', age: 31, city: 'Paris' });
   });
 
-  const urlField = '.pm-urlbar input[aria-label="URL"]';
   const sendButton = () => app.click('.pm-bar-btn--accent');
   /** Sends and gives what the echo received. */
   async function sendAndReceive(trigger = sendButton) {

@@ -285,6 +285,19 @@ describe('request updates', () => {
     });
   });
 
+  // Request 1 is cached with the bearer token "t" sent as a header.
+  it.each([
+    ['another token', { auth_type: 'bearer_token', auth: '{"token":"t2"}', auth_send: 'header' }],
+    [
+      'another kind of credential',
+      { auth_type: 'basic_auth', auth: '{"username":"u","password":"p"}', auth_send: null },
+    ],
+    ['the same token sent another way', { auth_type: 'bearer_token', auth: '{"token":"t"}', auth_send: 'query' }],
+  ])('a newer copy that brings its own usable credential wins: %s', (_name, incoming) => {
+    applyRequestUpdateInCache(qc, 7, 1, { id: 1, ...incoming });
+    expect(folder(10)!.requests.find((r) => r.id === 1)).toMatchObject(incoming);
+  });
+
   it('moves a request to the folder of the record first', () => {
     applyRequestUpdateInCache(qc, 7, 2, { id: 2, folder_id: '12', name: 'moved' });
     expect(requestIds(10)).toEqual([1, 3]);

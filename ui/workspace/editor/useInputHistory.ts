@@ -17,6 +17,8 @@ export interface InputHistoryBinding {
   record: (value: string, cursor: number, mergeable?: boolean) => void;
   /** Handles undo and redo keys; returns whether the key was taken. */
   handleKeyDown: (e: React.KeyboardEvent<HTMLInputElement>) => boolean;
+  /** The text the field holds as far as it knows: its own latest change, or the value given. */
+  knownValue: () => string;
 }
 
 /**
@@ -88,21 +90,23 @@ export function useInputHistory(
       historyRef.current = moved;
       const entry = currentEntry(moved);
       if (!entry) return;
-      knownValue.current = entry.value;
-      onChangeRef.current(entry.value);
-      onApplyRef.current?.();
-      store();
-      requestAnimationFrame(() => {
-        const input = inputRef.current;
-        if (!input) return;
-        input.focus();
-        const caret = Math.min(entry.cursor, input.value.length);
+      // The entry goes into the input with its caret at once, so a key typed right after the undo
+      // lands at that caret; the render that follows finds the value already in place.
+      const input = inputRef.current;
+      if (input) {
+        if (input.value !== entry.value) input.value = entry.value;
+        if (document.activeElement !== input) input.focus();
+        const caret = Math.min(entry.cursor, entry.value.length);
         try {
           input.setSelectionRange(caret, caret);
         } catch {
           // Some input types have no selection.
         }
-      });
+      }
+      knownValue.current = entry.value;
+      onChangeRef.current(entry.value);
+      onApplyRef.current?.();
+      store();
     },
     [inputRef, store],
   );
@@ -126,5 +130,7 @@ export function useInputHistory(
     [apply],
   );
 
-  return { record, handleKeyDown };
+  const known = useCallback(() => knownValue.current, []);
+
+  return { record, handleKeyDown, knownValue: known };
 }

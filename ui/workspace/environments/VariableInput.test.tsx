@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { EnvironmentProvider } from './EnvironmentProvider';
 import { VariableInput, type DeferredEnvSave, type VariableInputProps } from './VariableInput';
 
@@ -121,5 +121,46 @@ describe('VariableInput', () => {
     await user.keyboard('ab{{{{h{ArrowLeft}{ArrowRight}');
     expect(field().value).toBe('ab{{h}}');
     expect(rendered).toHaveBeenCalledTimes(5);
+  });
+
+  describe('keys typed faster than the screen is drawn', () => {
+    // Frames come only when a test draws one, so a key may arrive while one is still owed.
+    let frames = new Map<number, FrameRequestCallback>();
+    let nextFrame = 0;
+    const drawFrame = () =>
+      act(() => {
+        const due = [...frames.values()];
+        frames = new Map();
+        for (const cb of due) cb(performance.now());
+      });
+    beforeEach(() => {
+      frames = new Map();
+      vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => {
+        frames.set(++nextFrame, cb);
+        return nextFrame;
+      });
+      vi.stubGlobal('cancelAnimationFrame', (id: number) => frames.delete(id));
+    });
+    afterEach(() => vi.unstubAllGlobals());
+
+    // Each step is typed at once, then a frame is drawn. In the key syntax "{{" types one "{".
+    it.each([
+      ['the whole text', ['{{{{baseUrl}}/echo?q=a'], '{{baseUrl}}/echo?q=a'],
+      ['every key', [...'{{baseUrl}}/echo?q=a'].map((k) => (k === '{' ? '{{' : k)), '{{baseUrl}}/echo?q=a'],
+      ['a closing brace, then End', ['{{{{baseUrl}{End}', '/echo?q=a'], '{{baseUrl}}/echo?q=a'],
+      ['a closing brace, then Right', ['{{{{baseUrl}{ArrowRight}', '/echo?q=a'], '{{baseUrl}}/echo?q=a'],
+      ['braces before a reference', ['{{{{host}}{Home}', '{{{{', 'a', '}}'], '{{a}}{{host}}'],
+      ['a picked name, then Home', ['{{{{ho{Enter}{Home}', 'x'], 'x{{host}}'],
+      ['undo, then more keys', ['abc', '{Control>}z{/Control}x', 'y'], 'xy'],
+    ])('%s: the next key types where the last one left the caret', async (_case, steps, expected) => {
+      const user = userEvent.setup();
+      render(<Field initial="" />);
+      await user.click(field());
+      for (const step of steps) {
+        await user.keyboard(step);
+        drawFrame();
+      }
+      expect(field().value).toBe(expected);
+    });
   });
 });

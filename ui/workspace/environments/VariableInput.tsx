@@ -246,41 +246,21 @@ export function VariableInput({
   }, []);
   useLayoutEffect(syncScroll, [value, syncScroll]);
 
-  // A text this field changed itself moves the DOM caret to the end on commit: put it back at once
-  // (so a quick next key sees it), and again in the next frame once focus has settled.
-  const pendingCaret = useRef<number | null>(null);
-  useLayoutEffect(() => {
-    const input = inputRef.current;
-    const at = pendingCaret.current;
-    if (!input || at === null || input.value !== value) return;
-    pendingCaret.current = null;
-    if (document.activeElement === input) {
+  // A text this field rewrites itself (closed or collapsed braces, a picked name) goes into the
+  // input with its caret before the handler returns: the next key, however soon it comes, types at
+  // that caret, and the render that follows finds the input already holding its value.
+  const putText = useCallback(
+    (text: string, at: number) => {
+      const input = inputRef.current;
+      if (!input) return;
+      if (input.value !== text) input.value = text;
+      if (document.activeElement !== input) input.focus();
       try {
         input.setSelectionRange(at, at);
       } catch {
         // Input types without a selection.
       }
-    }
-  });
-
-  const placeCaret = useCallback(
-    (at: number, text: string, after?: () => void) => {
-      pendingCaret.current = at;
-      requestAnimationFrame(() => {
-        const input = inputRef.current;
-        // Keys typed before this frame moved the caret on from here: it stays where they left it.
-        if (input && input.value === text) {
-          if (document.activeElement !== input) input.focus();
-          const c = Math.min(at, input.value.length);
-          try {
-            input.setSelectionRange(c, c);
-          } catch {
-            // Input types without a selection.
-          }
-          syncScroll();
-        }
-        after?.();
-      });
+      syncScroll();
     },
     [syncScroll],
   );
@@ -323,13 +303,12 @@ export function VariableInput({
       setCaret(r.cursor);
       lastSelection.current = { start: r.cursor, end: r.cursor };
       justInserted.current = true;
-      placeCaret(r.cursor, r.value, () =>
-        window.setTimeout(() => {
-          justInserted.current = false;
-        }, 0),
-      );
+      putText(r.value, r.cursor);
+      window.setTimeout(() => {
+        justInserted.current = false;
+      }, 0);
     },
-    [history, placeCaret],
+    [history, putText],
   );
 
   const schedulePin = (ref: VariableRef | null) => {
@@ -364,15 +343,16 @@ export function VariableInput({
     const at = rememberSelection(input);
     const r = autoCloseBraces(text, at, valueRef.current);
     if (r?.openSuggestions) {
+      putText(r.value, r.cursor);
       history.record(r.value, r.cursor, false);
       setCaret(r.cursor);
       setHighlighted(0);
       setOpen(true);
-      placeCaret(r.cursor, r.value);
       return;
     }
     const next = r ? r.value : text;
     const c = Math.min(at, next.length);
+    if (r) putText(next, c);
     setCaret(c);
     if (partialRefBefore(next, c)) {
       setHighlighted(0);
@@ -383,7 +363,6 @@ export function VariableInput({
       setOpen(false);
     }
     history.record(next, c);
-    if (r) placeCaret(c, next);
   };
 
   const handleKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
@@ -467,8 +446,8 @@ export function VariableInput({
     const input = e.currentTarget;
     const at = rememberSelection(input);
     // A text set without an input event (an automation "clear", for one) would be put back by the
-    // next render; it is taken as an edit instead.
-    if (input.value !== valueRef.current) history.record(input.value, at, false);
+    // next render; it is taken as an edit instead. The field's own writes are known already.
+    if (input.value !== history.knownValue()) history.record(input.value, at, false);
     syncScroll();
     if (!hover && openPopoverOnFocus && !justInserted.current && variableRefAt(input.value, at, lookup)) setOpen(true);
   };

@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBlankRequest } from '../model';
+import { createBlankRequest, responseSnapshot, type ExampleRecord, type StoredResponseInfo } from '../model';
 import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
 import { useTabsStore, type EditorTab } from '../tabs/useTabsStore';
 import { useRequestExecution, type RequestExecutionInput } from './useRequestExecution';
@@ -175,5 +175,75 @@ describe('useRequestExecution', () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Enter', ctrlKey: true, bubbles: true }));
     });
     await waitFor(() => expect(pending).toHaveLength(1));
+  });
+
+  describe('saving an example tab that is not the shown one', () => {
+    const reply = (body: string, status: number): StoredResponseInfo => ({
+      ...answer,
+      ok: true,
+      body,
+      status,
+      sizeBytes: body.length,
+    });
+    const stored = (body: string, status: number) => ({
+      response: body,
+      response_info: JSON.stringify({ status, message: 'OK', headers: {}, timeMs: 3, sizeBytes: body.length }),
+    });
+    const exampleTab = (id: string, exampleId: number, source: ExampleRecord): EditorTab => ({
+      id,
+      title: id,
+      isDirty: true,
+      requestId: 1,
+      folderId: 3,
+      exampleId,
+      sourceExamples: [source],
+      request: { ...createBlankRequest(id), url: 'http://api.test/a' },
+    });
+    const entry = (response: StoredResponseInfo) => ({
+      response,
+      errorMessage: null,
+      failedRequest: null,
+      cancelled: false,
+    });
+
+    // "mine" is saved from the background, as the unsaved-changes prompt of a closing tab does,
+    // while "shown" is on screen with a response of its own.
+    it.each([
+      { case: 'the response kept for it', kept: true, body: '{"kept":1}', status: 201 },
+      { case: 'without one, its own stored example', kept: false, body: '{"source":1}', status: 202 },
+    ])('stores $case', async ({ kept, body, status }) => {
+      const mine = exampleTab('mine', 11, { id: 11, request_id: 1, name: 'mine', ...stored('{"source":1}', 202) });
+      const shown = exampleTab('shown', 12, { id: 12, request_id: 1, name: 'shown', ...stored('{"shown":1}', 203) });
+      useTabsStore.setState({ tabs: [mine, shown], activeTabId: 'shown' });
+      useResponseDisplayStore.setState({
+        order: kept ? ['example:11', 'example:12'] : ['example:12'],
+        entries: {
+          ...(kept ? { 'example:11': entry(reply('{"kept":1}', 201)) } : {}),
+          'example:12': entry(reply('{"shown":1}', 203)),
+        },
+      });
+      const updateExampleM = { mutateAsync: vi.fn(async (_v: unknown) => ({})) };
+      const setTabSaved = vi.fn();
+      const { result } = renderHook(() =>
+        useRequestExecution({
+          ...inputs(),
+          activeExample: shown.sourceExamples![0],
+          updateExampleM,
+          setTabSaved,
+        }),
+      );
+      await waitFor(() => expect(result.current.response?.body).toContain('shown'));
+
+      await act(async () => expect(await result.current.handleSave(mine)).toBe(true));
+      const vars = updateExampleM.mutateAsync.mock.calls[0][0] as { exampleId: number; fields: Record<string, string> };
+      expect(vars.exampleId).toBe(11);
+      expect(vars.fields.response).toBe(body);
+      expect(JSON.parse(vars.fields.response_info).status).toBe(status);
+      expect(setTabSaved).toHaveBeenCalledWith('mine', 1, 'mine', {
+        exampleResponseBaseline: responseSnapshot({ ...reply(body, status), statusText: 'OK', timeMs: 3 }),
+      });
+      // The shown tab's response is untouched.
+      expect(result.current.response?.body).toContain('shown');
+    });
   });
 });

@@ -5,6 +5,7 @@ import { workspaceQueryKey } from '../../cloud/query/queryKeys';
 import { fixtureTree } from '../tree/treeFixture';
 import type { TreeActionTarget } from '../tree/types';
 import { useTabsStore } from '../tabs/useTabsStore';
+import { createBlankRequest } from '../model';
 import type { Workspace } from '../model/types';
 
 const toast = { error: vi.fn(), success: vi.fn() };
@@ -225,6 +226,25 @@ describe('delete', () => {
     await act(async () => hook.result.current.handleDeleteFolder(10, { kind: 'project', projectId: 1 }));
     expect(useTabsStore.getState().tabs.map((t) => t.title)).toEqual(['Invoices', 'elsewhere']);
     expect(toast.success).toHaveBeenCalledWith('Folder deleted');
+  });
+
+  it('a draft with unsaved edits under the folder stays open, with its edits, until the user answers', async () => {
+    const { hook, args } = setup();
+    const asked: string[] = [];
+    Object.assign(args, { handleCloseTabRequest: vi.fn((t: { id: string }) => asked.push(t.id)) });
+    const s = useTabsStore.getState();
+    s.addTab({ title: 'Audit log', requestId: 110, folderId: 11 });
+    const draft = s.addTab({
+      title: 'typed',
+      folderId: 12,
+      isDirty: true,
+      request: { ...createBlankRequest('typed'), url: 'http://mine.test' },
+    });
+    s.addTab({ title: 'Invoices', requestId: 200, folderId: 20 });
+    await act(async () => hook.result.current.handleDeleteFolder(11, { kind: 'folder', folderId: 10 }));
+    expect(useTabsStore.getState().tabs.map((t) => t.title)).toEqual(['typed', 'Invoices']);
+    expect(useTabsStore.getState().tabs[0]).toMatchObject({ isDirty: true, request: { url: 'http://mine.test' } });
+    expect(asked).toEqual([draft]);
   });
 });
 

@@ -1,13 +1,26 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fetchExample, fetchWorkspace } from '../../cloud/api/endpoints';
 import { normalizeWorkspace } from '../../cloud/api/normalizers';
 import { getInputHistory, newInputHistory, storeInputHistory } from '../editor/InputHistory';
 import type { RecordId, RequestModel, Workspace } from '../model/types';
 import { requestFromServerSyncedParams } from '../model/urlParams';
 import { requestFromServer } from '../model/requestModel';
+import { storedResponseSnapshot } from '../model/storedResponse';
 import { newerServerCopy, useServerCopiesStore } from './serverCopies';
-import { cancelAllTabRefreshes, reconcileTabsWithTree, scheduleTabRefresh } from './tabServerSync';
+import {
+  cancelAllTabRefreshes,
+  reconcileTabsWithTree,
+  refreshExampleTabsFromServer,
+  scheduleTabRefresh,
+} from './tabServerSync';
 import { type EditorTab, useTabsStore } from './useTabsStore';
+
+vi.mock('../../cloud/api/endpoints', async (original) => ({
+  ...(await original<typeof import('../../cloud/api/endpoints')>()),
+  fetchExample: vi.fn(),
+  fetchWorkspace: vi.fn(),
+}));
 
 type Rec = Record<string, unknown>;
 const req = (over: Rec = {}) => ({
@@ -179,6 +192,45 @@ describe('reconcileTabsWithTree', () => {
     useTabsStore.setState({ tabs: [tab(), tab({ id: 't2', requestId: 2 })], activeTabId: 't1' });
     reconcileTabsWithTree(qc, treeWith([req({ name: 'One' }), req({ id: 2, name: 'Two' })]), { requestIds: [2] });
     expect(tabs().map((t) => t.title)).toEqual(['List', 'Two']);
+  });
+});
+
+describe('refreshExampleTabsFromServer', () => {
+  const info = (status: number) => JSON.stringify({ status, message: 'OK', headers: {}, timeMs: 1, sizeBytes: 2 });
+  const example = (over: Rec = {}) => ({ id: 100, request_id: 1, name: 'ok', response: '{"v":1}', ...over });
+
+  // The tab's own response baseline says what its shown response is judged against: a tab with
+  // unsaved edits keeps the one it was loaded with, as it keeps its request.
+  it.each([
+    { case: 'a clean tab takes the new stored response', dirty: false, takes: true },
+    { case: 'a tab with unsaved edits keeps its baseline', dirty: true, takes: false },
+  ])('a live update of the example: $case', async ({ dirty, takes }) => {
+    const before = storedResponseSnapshot('{"v":1}', info(200));
+    const theirs = example({ name: 'ok (theirs)', response: '{"v":2}', response_info: info(201) });
+    vi.mocked(fetchExample).mockResolvedValue(theirs);
+    vi.mocked(fetchWorkspace).mockResolvedValue(treeWith([req({ examples: [theirs] })]) as never);
+    const m = model();
+    useTabsStore.setState({
+      tabs: [
+        tab({ isHidden: true }),
+        tab({
+          id: 'e1',
+          exampleId: 100,
+          title: 'ok',
+          sourceExamples: [example({ response_info: info(200) }) as never],
+          request: dirty ? { ...m, body: 'mine' } : m,
+          isDirty: dirty,
+          baselineExampleResponse: before,
+        }),
+      ],
+      activeTabId: 'e1',
+    });
+    refreshExampleTabsFromServer(qc, 7, 1, 100);
+    await vi.waitFor(() => expect(tabs()[1].title).toBe('ok (theirs)'), { timeout: 5000 });
+    const t = tabs()[1];
+    expect(t.isDirty).toBe(dirty);
+    expect(t.baselineExampleResponse).toBe(takes ? storedResponseSnapshot('{"v":2}', info(201)) : before);
+    if (dirty) expect(t.request?.body).toBe('mine');
   });
 });
 

@@ -189,6 +189,31 @@ describe('closing', () => {
     expect(result.current.selection).toBeNull();
   });
 
+  // The strip, a menu or a shortcut may hold a copy of the tab from before the latest edit or save.
+  it.each([
+    { case: 'edited since the copy was taken', edit: true, asks: true },
+    { case: 'saved since the copy was taken', edit: false, asks: false },
+  ])('a close through an out-of-date copy asks by the tab as it is now: $case', ({ edit, asks }) => {
+    const { result } = mount();
+    act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
+    const tabId = s().activeTabId!;
+    if (!edit) act(() => s().updateTabRequest(tabId, { url: '/edited' }));
+    const stale = s().tabs[0];
+    if (edit) act(() => s().updateTabRequest(tabId, { url: '/edited' }));
+    else act(() => s().setTabSaved(tabId, 100, 'List users'));
+
+    act(() => result.current.handleCloseTabRequest(stale));
+    if (asks) {
+      expect(ids()).toEqual([tabId]);
+      // The prompt's Save & Close saves what the tab holds now, not the copy's request.
+      expect(result.current.pendingCloseTab).toMatchObject({ id: tabId, isDirty: true, request: { url: '/edited' } });
+      expect(result.current.pendingCloseTabRef.current?.request?.url).toBe('/edited');
+    } else {
+      expect(result.current.pendingCloseTab).toBeNull();
+      expect(ids()).toEqual([]);
+    }
+  });
+
   it('after a close the tree selects the new active tab, and nothing for a draft', () => {
     const { result } = mount();
     act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
