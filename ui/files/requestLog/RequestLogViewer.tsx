@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
 import { isDesktopShell } from '../../shell/native';
-import { redactProxyCredentials } from '../../shell/settings/proxyTest';
+import { redactProxyCredentials } from '../../shell/settings/redactProxyCredentials';
 import { useAppSettingsStore } from '../../shell/settings/appSettingsStore';
 import {
   clearRequestLogs,

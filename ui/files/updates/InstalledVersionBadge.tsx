@@ -1,4 +1,4 @@
-import { useInstalledVersion } from './selfUpdateState';
+import { useInstalledVersion } from '../../shell/installedVersion';
 import './updates.css';
 
 export function InstalledVersionBadge() {

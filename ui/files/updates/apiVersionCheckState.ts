@@ -12,7 +12,8 @@ import {
   silentVersionCheckDelayMs,
   type AppVersionEntry,
 } from './releases';
-import { latestVersionToast, useInstalledVersion } from './selfUpdateState';
+import { useInstalledVersion } from '../../shell/installedVersion';
+import { latestVersionToast } from './selfUpdateState';
 
 export type ReleasePhase = 'idle' | 'checking' | 'available' | 'downloading' | 'done' | 'error';
 

@@ -1,5 +1,6 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
+import { createContext, useCallback, useContext, useMemo, useRef, useState } from 'react';
 import { toast } from 'sonner';
+import { useInstalledVersion } from '../../shell/installedVersion';
 import { Channel, invoke, isDesktopShell } from '../../shell/native';
 import { updateErrorMessage, updateFailureStatus } from './updateErrorMessage';
 
@@ -49,23 +50,6 @@ export function latestVersionToast(currentVersion: string | null): string {
 
 export function isSelfUpdateModalPhase(phase: SelfUpdatePhase): boolean {
   return phase === 'available' || phase === 'downloading' || phase === 'installing' || phase === 'error';
-}
-
-/** Asks the shell for the installed version once; null outside the shell or when that fails. */
-export function useInstalledVersion(): string | null {
-  const [version, setVersion] = useState<string | null>(null);
-  useEffect(() => {
-    if (!isDesktopShell()) return;
-    let live = true;
-    invoke<string>('plugin:app|version').then(
-      (v) => live && setVersion(typeof v === 'string' && v !== '' ? v : null),
-      () => live && setVersion(null),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return version;
 }
 
 export function useSelfUpdateState(): SelfUpdateState {

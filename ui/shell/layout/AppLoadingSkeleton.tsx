@@ -1,4 +1,4 @@
-import './layout.css';
+import './skeletons.css';
 
 /** Covers the whole window while the workspace list loads; its shapes mimic the window. */
 export function AppLoadingSkeleton() {

@@ -1,6 +1,7 @@
 // The four onboarding flags in local storage ("1" when set), carried between the sign-in page,
-// the referral page and the workspace page.
-export const PENDING_REFERRAL_KEY = 'kelu_pending_referral';
+// the referral page and the workspace page. The sign-in page owns the pending-referral one.
+import { PENDING_REFERRAL_KEY } from '../../cloud/session/referralFlag';
+
 export const REFERRAL_SKIPPED_KEY = 'kelu_referral_skipped';
 export const PENDING_TOUR_KEY = 'kelu_pending_tour';
 export const TOUR_COMPLETED_KEY = 'kelu_tour_completed';
@@ -11,14 +12,6 @@ function set(key: string): void {
 
 function remove(key: string): void {
   localStorage.removeItem(key);
-}
-
-export function markReferralPending(): void {
-  try {
-    set(PENDING_REFERRAL_KEY);
-  } catch {
-    // storage unavailable: the referral offer is optional
-  }
 }
 
 export function markReferralSkipped(): void {

@@ -7,7 +7,7 @@ const native = vi.hoisted(() => ({
 
 vi.mock('../native', () => ({ isDesktopShell: () => native.desktop, invoke: native.invoke }));
 
-import { errorText, isProxyAuthFailure, proxySiteName, redactProxyCredentials, testCustomProxy } from './proxyTest';
+import { errorText, isProxyAuthFailure, proxySiteName, testCustomProxy } from './proxyTest';
 
 const site = proxySiteName();
 const fields = { url: '  http://proxy.example:3128 ', username: ' bob ', password: ' pw ' };
@@ -152,11 +152,5 @@ describe('helpers', () => {
     [null, 'null'],
   ])('errorText(%j)', (value, expected) => {
     expect(errorText(value)).toBe(expected);
-  });
-
-  it('redacts the user information of every address', () => {
-    expect(redactProxyCredentials('socks5h://u:p@h:1 and http://x@y/ and http://plain/')).toBe(
-      'socks5h://***@h:1 and http://***@y/ and http://plain/',
-    );
   });
 });

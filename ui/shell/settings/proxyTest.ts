@@ -3,6 +3,7 @@
 import buildSettings from 'virtual:kelu-build-config';
 import { randomUuid } from '../../cloud/api/nativeHttpAdapter';
 import { invoke, isDesktopShell } from '../native';
+import { redactProxyCredentials } from './redactProxyCredentials';
 
 export type ProxyTestResult =
   { ok: true; message: string } | { ok: false; reason: 'auth' | 'unreachable' | 'invalid'; message: string };
@@ -34,11 +35,6 @@ export function isProxyAuthFailure(status: number | undefined, text: string): bo
     t.includes('authentication required') ||
     t.includes('authentication failed')
   );
-}
-
-/** Replaces the user information of every address in an engine text, so no password is shown. */
-export function redactProxyCredentials(text: string): string {
-  return text.replace(/\b([a-z][a-z0-9+.-]*:\/\/)[^\s/@]*@/gi, '$1***@');
 }
 
 const AUTH_MESSAGE = 'Proxy authentication failed. Check username and password.';

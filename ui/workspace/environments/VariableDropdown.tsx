@@ -10,7 +10,7 @@ import { useCreateEnvironmentMutation, useUpdateEnvironmentMutation } from '../.
 import { isEnterKey } from '../../shell/common/keyboard';
 import { workspaceIdFromUrl } from '../workspaces/useActiveWorkspace';
 import { useEnvironmentProjectId } from './EnvironmentProvider';
-import type { DeferredEnvSave, VariableOverride } from './VariableInput';
+import type { DeferredEnvSave, VariableOverride } from './variableEdits';
 import type { VariableRef } from './variableText';
 
 export interface DropdownPosition {

@@ -16,10 +16,10 @@ import {
   type MouseEvent,
 } from 'react';
 import { isEnterKey, isModKeyPressed } from '../../shell/common/keyboard';
-import type { EnvironmentVariable } from '../model';
 import { useInputHistory } from '../editor/useInputHistory';
 import { useEnvironmentLists } from './EnvironmentProvider';
 import { VariableDropdown, type DropdownContent, type DropdownPosition } from './VariableDropdown';
+import type { DeferredEnvSave, VariableOverride } from './variableEdits';
 import {
   findVariable,
   highlightSegments,
@@ -35,11 +35,7 @@ import {
 import { workspaceIdFromUrl } from '../workspaces/useActiveWorkspace';
 import './VariableInput.css';
 
-export type DeferredEnvSave =
-  | { kind: 'create'; name: string; value: string }
-  | { kind: 'update'; envId: EnvironmentVariable['id']; name: string; value: string };
-
-export type VariableOverride = Pick<EnvironmentVariable, 'id' | 'name' | 'value'>;
+export type { DeferredEnvSave, VariableOverride } from './variableEdits';
 
 export interface VariableInputProps {
   value: string;

@@ -24,7 +24,7 @@ import {
   type ReactNode,
 } from 'react';
 import { reorderRequestIds } from '../../cloud/query/cacheEdits';
-import { useInstalledVersion } from '../../files/updates/selfUpdateState';
+import { useInstalledVersion } from '../../shell/installedVersion';
 import { ContextMenuArea, useAppContextMenu } from '../../shell/common/AppContextMenu';
 import { isCopyShortcut, isDeleteKey, isEditableOrDialogTarget, isPasteShortcut } from '../../shell/common/keyboard';
 import { ListSkeleton } from '../../shell/common/ListSkeleton';
