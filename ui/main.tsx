@@ -3,10 +3,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { startInterface } from './shell/boot/boot';
+import { startInterface } from './app/boot/boot';
 import { queryClient } from './cloud/query/queryClient';
-import { AppProviders } from './shell/boot/AppProviders';
-import { AppRoutes } from './shell/boot/AppRoutes';
+import { AppProviders } from './app/boot/AppProviders';
+import { AppRoutes } from './app/boot/AppRoutes';
 
 // Start-up phases for the app benchmark: the main script running, then the first render.
 performance.mark?.('kelu-boot-start');

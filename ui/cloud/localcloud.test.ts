@@ -2,14 +2,14 @@
 // endpoints, normalisers and cache edits on live answers, error texts and the 401 rule.
 import { QueryClient } from '@tanstack/react-query';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { Workspace } from '../workspace/model/types';
+import type { Workspace } from '../model/types';
 
 const port = vi.hoisted(() => 21000 + (process.pid % 20000));
 vi.mock('./api/apiBaseUrl', async (original) => {
   const real = await original<typeof import('./api/apiBaseUrl')>();
   return { ...real, apiBaseUrl: `http://127.0.0.1:${port}/api/users` };
 });
-vi.mock('../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 
 import { LocalCloud } from '../../localcloud/server';
 import * as api from './api/endpoints';

@@ -1,7 +1,7 @@
 // The faces, readied while the interface's script is still loading: the system's font list,
 // which the first text in any face reads (about 15 ms), and the interface's own faces, loaded as
 // soon as their style sheet is in. The interface waits for its faces before its first render
-// (shell/boot/boot.ts, the same weights), which then takes no time here.
+// (app/boot/boot.ts, the same weights), which then takes no time here.
 (function () {
   'use strict';
   try {

@@ -4,7 +4,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { httpMethods, methodClassName } from '../../workspace/model/methods';
+import { httpMethods, methodClassName } from '../../model/methods';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const uiRoot = join(here, '../..');

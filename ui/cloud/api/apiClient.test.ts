@@ -4,11 +4,11 @@ const native = vi.hoisted(() => ({ invoke: vi.fn(), desktop: true }));
 const settings = vi.hoisted(() => ({ useSystemProxyForApp: false }));
 const session = vi.hoisted(() => ({ token: null as string | null, endSession: vi.fn() }));
 
-vi.mock('../../shell/native', () => ({
+vi.mock('../../base/native', () => ({
   invoke: native.invoke,
   isDesktopShell: () => native.desktop,
 }));
-vi.mock('../../shell/settings/appSettingsStore', () => ({
+vi.mock('../../base/settings/appSettingsStore', () => ({
   getAppSettings: () => ({ useSystemProxyForApp: settings.useSystemProxyForApp }),
 }));
 vi.mock('../session/memberSession', () => ({ getMemberToken: () => session.token }));

@@ -1,4 +1,4 @@
-import { isDesktopShell } from '../../shell/native';
+import { isDesktopShell } from '../../base/native';
 import { endSession } from '../session/endSession';
 import { getMemberToken } from '../session/memberSession';
 import { apiBaseUrl } from './apiBaseUrl';

@@ -1,5 +1,5 @@
-import { invoke } from '../../shell/native';
-import { getAppSettings } from '../../shell/settings/appSettingsStore';
+import { invoke } from '../../base/native';
+import { getAppSettings } from '../../base/settings/appSettingsStore';
 import { joinApiUrl } from './apiBaseUrl';
 import { noteStartRequest, takeStartReply } from './startRequests';
 import {

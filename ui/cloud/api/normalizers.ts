@@ -9,11 +9,11 @@ import type {
   Project,
   RequestRecord,
   Workspace,
-} from '../../workspace/model/types';
-import { isPlainObject as isObject } from '../../workspace/model/values';
+} from '../../model/types';
+import { isPlainObject as isObject } from '../../base/values';
 
 // Ids: one rule for the whole interface (see ids.ts); the normalisers' callers read it from here.
-export { toNumericId } from '../../workspace/model/ids';
+export { toNumericId } from '../../model/ids';
 
 type Obj = Record<string, unknown>;
 

@@ -4,7 +4,7 @@
 // program starts, public/start-requests.js takes their answers over as the document starts (or
 // sends them itself), and the transport takes an answer over only for a request identical to its
 // own. Anything else is left unused.
-import { invoke, isDesktopShell } from '../../shell/native';
+import { invoke, isDesktopShell } from '../../base/native';
 import { onSessionTeardown } from '../session/sessionTeardown';
 
 /** Where the written-down requests live; read by public/start-requests.js. */

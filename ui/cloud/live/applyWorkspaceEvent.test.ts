@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { normalizeWorkspace } from '../api/normalizers';
 import type { WorkspaceList } from '../api/endpoints';
 import { exampleQueryKey, workspaceQueryKey, workspacesQueryKey } from '../query/queryKeys';
-import type { Folder, Workspace } from '../../workspace/model/types';
+import type { Folder, Workspace } from '../../model/types';
 import { applyWorkspaceEvent, workspaceEventNames } from './applyWorkspaceEvent';
 import { subscribeExampleChanges, subscribeRequestChanges } from './changeBuses';
 import { setReorderBroadcastGuard } from './reorderGuard';

@@ -25,9 +25,9 @@ import {
   upsertRequestInCache,
 } from '../query/cacheEdits';
 import { exampleQueryKey, workspaceQueryKey } from '../query/queryKeys';
-import { idsEqual, toNumericId } from '../../workspace/model/ids';
-import type { EnvironmentVariable, ExampleRecord, Folder, Workspace } from '../../workspace/model/types';
-import { isPlainObject as isObject } from '../../workspace/model/values';
+import { idsEqual, toNumericId } from '../../model/ids';
+import type { EnvironmentVariable, ExampleRecord, Folder, Workspace } from '../../model/types';
+import { isPlainObject as isObject } from '../../base/values';
 import { emitExampleChange, emitRequestChange } from './changeBuses';
 import { broadcastRecord, readBroadcastRecord, readParentId, unwrapDataDeep } from './payloadReaders';
 import { cancelPendingReorder, shouldSkipReorderBroadcast } from './reorderGuard';

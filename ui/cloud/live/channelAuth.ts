@@ -4,7 +4,7 @@ import { nativeFetch } from '../api/nativeHttpAdapter';
 import { endSession } from '../session/endSession';
 import { getMemberToken } from '../session/memberSession';
 import { isSessionExpiredOpen } from '../session/sessionExpiredStore';
-import { isDesktopShell } from '../../shell/native';
+import { isDesktopShell } from '../../base/native';
 
 export type ChannelAuthData = { auth: string; channel_data?: string; shared_secret?: string };
 export type ChannelAuthCallback = (error: Error | null, data: ChannelAuthData | null) => void;

@@ -1,7 +1,7 @@
 // Tolerant readers of live-sync payloads: outer data wrappers (objects or JSON text) are peeled,
 // the record is found under its kind or a generic member, and parent ids may sit anywhere.
-import { toNumericId } from '../../workspace/model/ids';
-import { isPlainObject as isObject } from '../../workspace/model/values';
+import { toNumericId } from '../../model/ids';
+import { isPlainObject as isObject } from '../../base/values';
 import { unwrapRecordPayload } from '../query/records';
 
 type Obj = Record<string, unknown>;

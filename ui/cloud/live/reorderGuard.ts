@@ -1,4 +1,4 @@
-import type { RecordId } from '../../workspace/model/types';
+import type { RecordId } from '../../model/types';
 
 /** What the request reorder lends live sync, so server order broadcasts never undo a local drag. */
 export type ReorderBroadcastGuard = {

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { normalizeWorkspace } from '../api/normalizers';
 import { workspaceQueryKey } from '../query/queryKeys';
 import { resetSessionEnd, saveMemberToken } from '../session/memberSession';
-import type { Workspace } from '../../workspace/model/types';
+import type { Workspace } from '../../model/types';
 import { fakeFactory, testConfig } from './fakeSocket.testkit';
 import { disconnectRealtime, resetRealtimeModule, setRealtimeTestHooks } from './realtimeClient';
 import { useRealtimeStatusStore } from './realtimeStatusStore';

@@ -1,6 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Workspace } from '../../workspace/model/types';
+import type { Workspace } from '../../model/types';
 import { normalizeWorkspace } from '../api/normalizers';
 import {
   addChildFolderToCache,

@@ -1,15 +1,15 @@
 // Edits of the cached workspace tree. Local mutations and live sync both go through these, and
 // every edit re-normalises the tree, so a save, its broadcast and a reload converge.
 import type { QueryClient } from '@tanstack/react-query';
-import { keepCommentedJson } from '../../workspace/model/relaxedJson';
-import { statusTextFor } from '../../workspace/model/httpStatus';
-import { exampleStatusCode, responseFromStored, responseToStored } from '../../workspace/model/storedResponse';
-import type { ExampleRecord, Folder, Project, RequestRecord, Workspace } from '../../workspace/model/types';
-import { hasUsableAuth } from '../../workspace/tree/hasUsableAuth';
+import { keepCommentedJson } from '../../model/relaxedJson';
+import { statusTextFor } from '../../model/httpStatus';
+import { exampleStatusCode, responseFromStored, responseToStored } from '../../model/storedResponse';
+import type { ExampleRecord, Folder, Project, RequestRecord, Workspace } from '../../model/types';
+import { hasUsableAuth } from '../../model/tree/hasUsableAuth';
 import type { WorkspaceList } from '../api/endpoints';
-import { findFolder, folderLocation } from '../../workspace/tree/findInTree';
-import { idsEqual, toNumericId } from '../../workspace/model/ids';
-import { isPlainObject as isObject } from '../../workspace/model/values';
+import { findFolder, folderLocation } from '../../model/tree/findInTree';
+import { idsEqual, toNumericId } from '../../model/ids';
+import { isPlainObject as isObject } from '../../base/values';
 import {
   normalizeExample,
   normalizeFolder,

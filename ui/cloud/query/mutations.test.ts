@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 const api = vi.hoisted(() => ({ updateRequest: vi.fn(), updateExample: vi.fn(), createProject: vi.fn() }));
 vi.mock('../api/endpoints', () => api);
 
-import type { Workspace } from '../../workspace/model/types';
+import type { Workspace } from '../../model/types';
 import { normalizeWorkspace } from '../api/normalizers';
 import {
   createProjectMutation,

@@ -1,7 +1,7 @@
 import { mutationOptions, type QueryClient, useMutation, useQueryClient } from '@tanstack/react-query';
 import * as api from '../api/endpoints';
 import type { Id } from '../api/endpoints';
-import { hasId, idsEqual, toNumericId } from '../../workspace/model/ids';
+import { hasId, idsEqual, toNumericId } from '../../model/ids';
 import { normalizeExample } from '../api/normalizers';
 import {
   addChildFolderToCache,

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const api = vi.hoisted(() => ({ fetchWorkspaces: vi.fn(), fetchWorkspace: vi.fn() }));
 vi.mock('../api/endpoints', () => api);
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 
 import { clearMemberSession, saveMemberToken } from '../session/memberSession';
 import { useWorkspaceQuery, useWorkspacesQuery } from './queries';

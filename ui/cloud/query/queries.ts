@@ -1,6 +1,6 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
-import { hasId } from '../../workspace/model/ids';
-import type { ExampleRecord, Workspace } from '../../workspace/model/types';
+import { hasId } from '../../model/ids';
+import type { ExampleRecord, Workspace } from '../../model/types';
 import {
   type AppVersionEntry,
   fetchAppVersions,

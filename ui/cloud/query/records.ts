@@ -1,5 +1,5 @@
-import { toNumericId } from '../../workspace/model/ids';
-import { isPlainObject as isObject } from '../../workspace/model/values';
+import { toNumericId } from '../../model/ids';
+import { isPlainObject as isObject } from '../../base/values';
 
 type Obj = Record<string, unknown>;
 

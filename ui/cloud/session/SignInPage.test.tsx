@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 const calls = vi.hoisted(() => ({ send: vi.fn(), verify: vi.fn() }));
 const toasts = vi.hoisted(() => ({ error: vi.fn(), success: vi.fn() }));
 vi.mock('sonner', () => ({ toast: toasts }));
-vi.mock('../../shell/theme/ThemeToggle', () => ({ ThemeToggle: () => null }));
+vi.mock('../../base/theme/ThemeToggle', () => ({ ThemeToggle: () => null }));
 vi.mock('./signIn', async (original) => ({
   ...(await original<typeof import('./signIn')>()),
   sendLoginCode: calls.send,

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 
 import { queryClient } from '../query/queryClient';
 import { endSession, signOut } from './endSession';

@@ -10,8 +10,8 @@ const store = vi.hoisted(() => ({
   gate: null as Promise<void> | null,
 }));
 
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => true, invoke: vi.fn() }));
-vi.mock('../../shell/credentials', () => ({
+vi.mock('../../base/native', () => ({ isDesktopShell: () => true, invoke: vi.fn() }));
+vi.mock('../../base/credentials', () => ({
   MEMBER_SESSION_CREDENTIAL: 'memberSession',
   readCredential: async (name: string) => {
     expect(name).toBe('memberSession');

@@ -1,5 +1,5 @@
-import { MEMBER_SESSION_CREDENTIAL, deleteCredential, readCredential, writeCredential } from '../../shell/credentials';
-import { isDesktopShell } from '../../shell/native';
+import { MEMBER_SESSION_CREDENTIAL, deleteCredential, readCredential, writeCredential } from '../../base/credentials';
+import { isDesktopShell } from '../../base/native';
 import { runSessionTeardown } from './sessionTeardown';
 import { useSessionExpiredStore } from './sessionExpiredStore';
 

@@ -1,6 +1,6 @@
 import { useMutation, useQuery } from '@tanstack/react-query';
 import { useSyncExternalStore } from 'react';
-import { isPlainObject } from '../../workspace/model/values';
+import { isPlainObject } from '../../base/values';
 import { apiClient } from '../api/apiClient';
 import { collectErrorTexts } from '../api/envelope';
 import { isCloudHttpError } from '../api/httpTypes';

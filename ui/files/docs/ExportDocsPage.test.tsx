@@ -6,7 +6,7 @@ import { ExportDocsPage } from './ExportDocsPage';
 
 const saveHtmlFile = vi.hoisted(() => vi.fn());
 vi.mock('./docsData', async (importOriginal) => ({ ...(await importOriginal<object>()), saveHtmlFile }));
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => true, invoke: vi.fn(), listen: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => true, invoke: vi.fn(), listen: vi.fn() }));
 vi.mock('../../workspace/workspaces/useActiveWorkspace', () => ({
   useActiveWorkspace: () => ({ activeId: 3, isPending: false }),
 }));

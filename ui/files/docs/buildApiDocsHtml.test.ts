@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { JSDOM } from 'jsdom';
 import { describe, expect, it, vi } from 'vitest';
-import type { Folder, Project } from '../../workspace/model/types';
+import type { Folder, Project } from '../../model/types';
 import { buildApiDocsHtml, buildDocsData, joinDocsPath } from './buildApiDocsHtml';
 import { defaultDocsConfig, type DocsConfig } from './docsData';
 

@@ -1,7 +1,7 @@
 // One standalone HTML page documenting a project: static markup, an inline style and the page
 // script, with the project's data embedded as one JSON constant. Pure: no input or output.
 
-import type { EnvironmentVariable, Project } from '../../workspace/model/types';
+import type { EnvironmentVariable, Project } from '../../model/types';
 import {
   collectDocEndpoints,
   docExampleResponse,

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Folder } from '../../workspace/model/types';
+import type { Folder } from '../../model/types';
 import {
   collectDocEndpoints,
   docExampleResponse,
@@ -11,7 +11,7 @@ import {
 
 const invoke = vi.fn();
 let desktop = true;
-vi.mock('../../shell/native', () => ({
+vi.mock('../../base/native', () => ({
   invoke: (...args: unknown[]) => invoke(...args),
   isDesktopShell: () => desktop,
 }));

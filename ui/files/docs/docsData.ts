@@ -1,9 +1,9 @@
 // What the documentation wizard and the page builder share: the page settings, the endpoints of a
 // project as the page reads them, the example values, the accent shade and the HTML file save.
 
-import { invoke, isDesktopShell } from '../../shell/native';
-import { responseFromStored } from '../../workspace/model/storedResponse';
-import type { Folder, RequestRecord } from '../../workspace/model/types';
+import { invoke, isDesktopShell } from '../../base/native';
+import { responseFromStored } from '../../model/storedResponse';
+import type { Folder, RequestRecord } from '../../model/types';
 
 export interface DocsConfig {
   projectName: string;

@@ -1,6 +1,6 @@
 // Counts and samples the documentation wizard shows for a project, and the saved file's name.
 
-import type { Folder, Project, RequestRecord } from '../../workspace/model/types';
+import type { Folder, Project, RequestRecord } from '../../model/types';
 import { safeFileName } from './docsData';
 
 function walk(folders: readonly Folder[] | undefined, visit: (f: Folder) => boolean | void): boolean {

@@ -1,7 +1,7 @@
 import * as Dialog from '@radix-ui/react-dialog';
 import { CircleCheck, FolderOpen, Info, X } from 'lucide-react';
-import { isDesktopShell } from '../../shell/native';
-import { revealInFolder } from '../revealInFolder';
+import { isDesktopShell } from '../../base/native';
+import { revealInFolder } from '../../base/files/revealInFolder';
 import './exportSaved.css';
 
 export type ExportSavedModalProps = {

@@ -9,7 +9,7 @@ vi.mock('../../cloud/query/mutations', () => ({
 const toast = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock('sonner', () => ({ toast }));
 const native = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn(async () => () => {}) }));
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => true, invoke: native.invoke, listen: native.listen }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => true, invoke: native.invoke, listen: native.listen }));
 
 /** The shell's answers: the open dialog's pick, then the file's text (or a refusal). */
 function shell(picked: unknown, text: string | Error) {

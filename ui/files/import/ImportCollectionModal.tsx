@@ -14,7 +14,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { useImportCollectionMutation } from '../../cloud/query/mutations';
 import type { Id } from '../../cloud/query/queryKeys';
-import { invoke, isDesktopShell, listen } from '../../shell/native';
+import { invoke, isDesktopShell, listen } from '../../base/native';
 import {
   droppedFileName,
   importFailureMessage,

@@ -1,10 +1,10 @@
 import { Download, RefreshCw, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
-import { isDesktopShell } from '../../shell/native';
-import { redactProxyCredentials } from '../../shell/settings/redactProxyCredentials';
-import { useAppSettingsStore } from '../../shell/settings/appSettingsStore';
+import { ConfirmDialog } from '../../base/common/ConfirmDialog';
+import { isDesktopShell } from '../../base/native';
+import { redactProxyCredentials } from '../../base/settings/redactProxyCredentials';
+import { useAppSettingsStore } from '../../base/settings/appSettingsStore';
 import {
   clearRequestLogs,
   exportRequestLogs,

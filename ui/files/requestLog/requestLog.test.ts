@@ -4,7 +4,7 @@ const native = vi.hoisted(() => ({
   desktop: true,
   invoke: vi.fn<(cmd: string, args?: Record<string, unknown>) => Promise<unknown>>(),
 }));
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => native.desktop, invoke: native.invoke }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => native.desktop, invoke: native.invoke }));
 
 import {
   buildRequestLogExport,

@@ -1,7 +1,7 @@
 // The interface side of the native request log: thin wrappers of its three commands, the zones
 // in which it is shown, and the export file.
-import { invoke } from '../../shell/native';
-import { saveJsonFile, type SaveFileResult } from '../saveJsonFile';
+import { invoke } from '../../base/native';
+import { saveJsonFile, type SaveFileResult } from '../../base/files/saveJsonFile';
 
 export type RequestLogEntry = {
   timestampUtc: string;

@@ -6,7 +6,7 @@ const native = vi.hoisted(() => ({ invoke: vi.fn() }));
 const toasts = vi.hoisted(() => ({ success: vi.fn() }));
 vi.mock('../../cloud/query/queries', () => ({ useAppVersionsQuery: () => query }));
 vi.mock('sonner', () => ({ toast: toasts }));
-vi.mock('../../shell/native', () => ({
+vi.mock('../../base/native', () => ({
   isDesktopShell: () => true,
   invoke: native.invoke,
   Channel: class {

@@ -1,6 +1,6 @@
 import { Download } from 'lucide-react';
 import { useRef } from 'react';
-import { isDesktopShell } from '../../shell/native';
+import { isDesktopShell } from '../../base/native';
 import { useApiAppVersionCheck } from './apiVersionCheckState';
 import { useAppUpdater } from './selfUpdateState';
 import './updates.css';

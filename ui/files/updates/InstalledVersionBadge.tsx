@@ -1,4 +1,4 @@
-import { useInstalledVersion } from '../../shell/installedVersion';
+import { useInstalledVersion } from '../../base/installedVersion';
 import './updates.css';
 
 export function InstalledVersionBadge() {

@@ -1,5 +1,5 @@
 import { CircleCheck, Download, FolderOpen } from 'lucide-react';
-import { isDesktopShell } from '../../shell/native';
+import { isDesktopShell } from '../../base/native';
 import type { ReleasePhase } from './apiVersionCheckState';
 import { revealSavedInstaller } from './downloadInstaller';
 import { fileNameOfPath, type AppVersionEntry } from './releases';

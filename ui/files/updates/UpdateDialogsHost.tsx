@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { CheckForUpdatesButton } from './CheckForUpdatesButton';
-import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
-import { lazyDialog } from '../../shell/common/lazyPart';
+import { ConfirmDialog } from '../../base/common/ConfirmDialog';
+import { lazyDialog } from '../../base/common/lazyPart';
 import { useApiAppVersionCheck } from './apiVersionCheckState';
 import { useAppUpdater } from './selfUpdateState';
 import { hasUnsavedWork } from './unsavedWork';

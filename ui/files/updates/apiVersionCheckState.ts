@@ -12,7 +12,7 @@ import {
   silentVersionCheckDelayMs,
   type AppVersionEntry,
 } from './releases';
-import { useInstalledVersion } from '../../shell/installedVersion';
+import { useInstalledVersion } from '../../base/installedVersion';
 import { latestVersionToast } from './selfUpdateState';
 
 export type ReleasePhase = 'idle' | 'checking' | 'available' | 'downloading' | 'done' | 'error';

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const native = vi.hoisted(() => ({ invoke: vi.fn() }));
-vi.mock('../../shell/native', () => ({
+vi.mock('../../base/native', () => ({
   isDesktopShell: () => true,
   invoke: native.invoke,
   Channel: class {

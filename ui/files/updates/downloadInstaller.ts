@@ -1,4 +1,4 @@
-import { Channel, invoke, isDesktopShell } from '../../shell/native';
+import { Channel, invoke, isDesktopShell } from '../../base/native';
 import { installerFileName } from './releases';
 
 export type DownloadProgress = { loaded: number; total: number; percent: number };

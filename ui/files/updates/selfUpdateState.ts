@@ -1,7 +1,7 @@
 import { createContext, useCallback, useContext, useMemo, useRef, useState } from 'react';
 import { toast } from 'sonner';
-import { useInstalledVersion } from '../../shell/installedVersion';
-import { Channel, invoke, isDesktopShell } from '../../shell/native';
+import { useInstalledVersion } from '../../base/installedVersion';
+import { Channel, invoke, isDesktopShell } from '../../base/native';
 import { updateErrorMessage, updateFailureStatus } from './updateErrorMessage';
 
 export type SelfUpdatePhase = 'idle' | 'checking' | 'available' | 'downloading' | 'installing' | 'error';

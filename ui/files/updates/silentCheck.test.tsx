@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const query = vi.hoisted(() => ({ data: undefined as unknown[] | undefined, refetch: vi.fn() }));
 vi.mock('../../cloud/query/queries', () => ({ useAppVersionsQuery: () => query }));
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn(), Channel: class {} }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn(), Channel: class {} }));
 
 import { AppUpdaterProvider } from './AppUpdaterProvider';
 import { useApiAppVersionCheck } from './apiVersionCheckState';

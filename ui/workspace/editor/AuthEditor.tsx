@@ -1,7 +1,7 @@
 import * as Popover from '@radix-ui/react-popover';
 import { Check, ChevronDown } from 'lucide-react';
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import type { AuthType, RequestModel } from '../model';
+import type { AuthType, RequestModel } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import './editor.css';
 

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { isFormBodyType, prettyJsonText, type BodyType, type RequestModel } from '../model';
+import { isFormBodyType, prettyJsonText, type BodyType, type RequestModel } from '../../model';
 import { BodyFieldsTable } from './BodyFieldsTable';
 import { CodeEditor } from './CodeEditor';
 import { repairJsonText } from './repairJsonText';

@@ -1,4 +1,4 @@
-import { createBodyFieldRow, type BodyFieldRow } from '../model';
+import { createBodyFieldRow, type BodyFieldRow } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import { AddRowButton, DeleteRowButton, RowSwitch } from './KeyValueTable';
 import { multipartFileName, pickMultipartFile, rememberMultipartPath } from './filePaths';

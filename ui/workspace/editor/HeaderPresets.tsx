@@ -1,4 +1,4 @@
-import type { KeyValueRow } from '../model';
+import type { KeyValueRow } from '../../model';
 import { applyHeaderPreset, headerPresets } from './headerPresets';
 import './editor.css';
 

@@ -1,5 +1,5 @@
 import { Plus, Trash2 } from 'lucide-react';
-import { createKeyValueRow, type KeyValueRow } from '../model';
+import { createKeyValueRow, type KeyValueRow } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import './editor.css';
 

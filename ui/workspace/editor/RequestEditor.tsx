@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import type { ExampleRecord, RequestModel } from '../model';
+import type { ExampleRecord, RequestModel } from '../../model';
 import { clearEditorSelection as clearSelection } from './clearEditorSelection';
 import { RequestSections, type EditorSubTab } from './RequestSections';
 import './editor.css';

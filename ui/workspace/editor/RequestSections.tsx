@@ -1,7 +1,7 @@
 import * as Tabs from '@radix-ui/react-tabs';
 import { useState, type ReactNode } from 'react';
-import { lazyPart } from '../../shell/common/lazyPart';
-import { applyParamsToUrl, type KeyValueRow, type RequestModel } from '../model';
+import { lazyPart } from '../../base/common/lazyPart';
+import { applyParamsToUrl, type KeyValueRow, type RequestModel } from '../../model';
 import { AuthEditor } from './AuthEditor';
 import { BodyEditor } from './BodyEditor';
 import { HeaderPresets } from './HeaderPresets';

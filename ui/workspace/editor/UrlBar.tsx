@@ -1,6 +1,6 @@
 import * as DropdownMenu from '@radix-ui/react-dropdown-menu';
 import { ChevronDown, Save, Send } from 'lucide-react';
-import { httpMethods, isHttpMethod, methodClassName, syncParamsFromUrl, type RequestModel } from '../model';
+import { httpMethods, isHttpMethod, methodClassName, syncParamsFromUrl, type RequestModel } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import './editor.css';
 

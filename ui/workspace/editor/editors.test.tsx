@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBlankRequest, type RequestModel } from '../model';
+import { createBlankRequest, type RequestModel } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import { AuthEditor } from './AuthEditor';
 import { BodyEditor, CONVERT_FAILED_MESSAGE } from './BodyEditor';

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { BodyFieldRow } from '../model';
+import type { BodyFieldRow } from '../../model';
 import {
   attachRememberedFilePaths,
   carryFilePaths,

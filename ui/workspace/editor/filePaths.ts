@@ -1,8 +1,8 @@
 // Local paths of multipart file rows. The cloud keeps only a file's name, so a path picked once is
 // remembered per request and field for as long as the interface runs.
 
-import { invoke, isDesktopShell } from '../../shell/native';
-import type { BodyFieldRow } from '../model';
+import { invoke, isDesktopShell } from '../../base/native';
+import type { BodyFieldRow } from '../../model';
 
 const rememberedPaths = new Map<string, string>();
 

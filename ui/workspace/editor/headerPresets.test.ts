@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { KeyValueRow } from '../model';
+import type { KeyValueRow } from '../../model';
 import { applyHeaderPreset, headerPresets } from './headerPresets';
 
 const preset = (id: string) => headerPresets.find((p) => p.id === id)!;

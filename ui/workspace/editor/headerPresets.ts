@@ -1,4 +1,4 @@
-import { newClientId, type KeyValueRow } from '../model';
+import { newClientId, type KeyValueRow } from '../../model';
 
 export interface HeaderPreset {
   id: string;

@@ -1,7 +1,7 @@
 // "Convert to JSON": turns loosely typed object text (bare member names, single-quoted and bare word
 // values) into valid 2-space JSON, leaving numbers, true, false and null bare.
 
-import { parseJsonWithComments, parseRelaxedJson, prettyJsonText, stripJsonComments } from '../model';
+import { parseJsonWithComments, parseRelaxedJson, prettyJsonText, stripJsonComments } from '../../model';
 
 function quoteString(inner: string): string {
   return '"' + inner.replace(/\\/g, '\\\\').replace(/"/g, '\\"') + '"';

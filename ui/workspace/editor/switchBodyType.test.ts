@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { BodyFieldRow, BodyType, RequestModel } from '../model';
+import type { BodyFieldRow, BodyType, RequestModel } from '../../model';
 import { switchBodyType } from './switchBodyType';
 
 type BodyPart = Pick<RequestModel, 'bodyType' | 'body' | 'bodyFields'>;

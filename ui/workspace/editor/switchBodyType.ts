@@ -6,7 +6,7 @@ import {
   type BodyFieldRow,
   type BodyType,
   type RequestModel,
-} from '../model';
+} from '../../model';
 
 /**
  * The rows a switch starts from: the form rows of a form body, else the members of the JSON text.

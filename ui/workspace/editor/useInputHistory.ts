@@ -1,5 +1,5 @@
 import { useCallback, useLayoutEffect, useRef, type RefObject } from 'react';
-import { isRedoShortcut, isUndoShortcut } from '../../shell/common/keyboard';
+import { isRedoShortcut, isUndoShortcut } from '../../base/common/keyboard';
 import {
   currentEntry,
   getInputHistory,

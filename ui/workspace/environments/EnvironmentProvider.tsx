@@ -4,7 +4,7 @@
 import { QueryClientContext } from '@tanstack/react-query';
 import { createContext, useCallback, useContext, useMemo, useSyncExternalStore, type ReactNode } from 'react';
 import { workspaceQueryKey } from '../../cloud/query/queryKeys';
-import type { EnvironmentVariable, Workspace } from '../model/types';
+import type { EnvironmentVariable, Workspace } from '../../model/types';
 import { workspaceIdFromUrl } from '../workspaces/useActiveWorkspace';
 
 interface EnvironmentContextValue {

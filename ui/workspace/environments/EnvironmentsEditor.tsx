@@ -11,9 +11,9 @@ import {
   useDeleteEnvironmentMutation,
   useUpdateEnvironmentMutation,
 } from '../../cloud/query/mutations';
-import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
-import { isEnterKey } from '../../shell/common/keyboard';
-import type { RecordId } from '../model/types';
+import { ConfirmDialog } from '../../base/common/ConfirmDialog';
+import { isEnterKey } from '../../base/common/keyboard';
+import type { RecordId } from '../../model/types';
 import {
   applyDeferredSave,
   mergeStoredRows,

@@ -7,7 +7,7 @@ import { createPortal } from 'react-dom';
 import { toast } from 'sonner';
 import { apiErrorMessage } from '../../cloud/api/envelope';
 import { useCreateEnvironmentMutation, useUpdateEnvironmentMutation } from '../../cloud/query/mutations';
-import { isEnterKey } from '../../shell/common/keyboard';
+import { isEnterKey } from '../../base/common/keyboard';
 import { workspaceIdFromUrl } from '../workspaces/useActiveWorkspace';
 import { useEnvironmentProjectId } from './EnvironmentProvider';
 import type { DeferredEnvSave, VariableOverride } from './variableEdits';

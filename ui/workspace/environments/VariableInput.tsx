@@ -15,7 +15,7 @@ import {
   type KeyboardEvent,
   type MouseEvent,
 } from 'react';
-import { isEnterKey, isModKeyPressed } from '../../shell/common/keyboard';
+import { isEnterKey, isModKeyPressed } from '../../base/common/keyboard';
 import { useInputHistory } from '../editor/useInputHistory';
 import { useEnvironmentLists } from './EnvironmentProvider';
 import { VariableDropdown, type DropdownContent, type DropdownPosition } from './VariableDropdown';

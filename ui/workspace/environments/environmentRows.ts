@@ -3,7 +3,7 @@
 
 import { apiErrorMessage } from '../../cloud/api/envelope';
 import { extractServerRecord } from '../../cloud/query/records';
-import { toNumericId } from '../model/ids';
+import { toNumericId } from '../../model/ids';
 import type { DeferredEnvSave } from './VariableInput';
 
 export interface EnvironmentRow {

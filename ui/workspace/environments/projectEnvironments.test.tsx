@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Workspace } from '../model/types';
+import type { Workspace } from '../../model/types';
 import {
   DISABLED_ENVIRONMENTS_KEY,
   disabledIdsFor,

@@ -2,8 +2,8 @@
 // machine, and the open/closed state of the Environments tab with its unsaved-changes rule.
 
 import { useCallback, useMemo, useRef, useState, type MutableRefObject } from 'react';
-import { idsEqual } from '../model/ids';
-import type { EnvironmentVariable, Project, Workspace } from '../model/types';
+import { idsEqual } from '../../model/ids';
+import type { EnvironmentVariable, Project, Workspace } from '../../model/types';
 import {
   activeVariables,
   disabledIdsFor,

@@ -1,6 +1,6 @@
 // What a variable field hands up besides its text: a save of an environment variable that waits
 // for the form's own save, and a value set here that overrides the stored one until then.
-import type { EnvironmentVariable } from '../model';
+import type { EnvironmentVariable } from '../../model';
 
 export type DeferredEnvSave =
   | { kind: 'create'; name: string; value: string }

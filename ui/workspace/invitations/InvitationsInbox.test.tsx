@@ -9,7 +9,7 @@ const api = vi.hoisted(() => ({
   fetchWorkspaces: vi.fn(),
 }));
 vi.mock('../../cloud/api/endpoints', () => api);
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock('sonner', () => ({ toast: toasts }));
 

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const api = vi.hoisted(() => ({ inviteMember: vi.fn(), deleteWorkspaceInvitation: vi.fn() }));
 vi.mock('../../cloud/api/endpoints', () => api);
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock('sonner', () => ({ toast: toasts }));
 

@@ -6,8 +6,8 @@ import { toast } from 'sonner';
 import { apiErrorMessage } from '../../cloud/api/envelope';
 import type { WorkspaceInvitation } from '../../cloud/api/endpoints';
 import { useInviteMemberMutation, useRevokeInvitationMutation } from '../../cloud/query/mutations';
-import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
-import type { RecordId } from '../model/types';
+import { ConfirmDialog } from '../../base/common/ConfirmDialog';
+import type { RecordId } from '../../model/types';
 import { formatInvitationDate, invitationTitle } from './formatInvitationDate';
 import './invitations.css';
 

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import buildSettings from 'virtual:kelu-build-config';
-import { openExternalUrl } from '../../shell/common/openExternalUrl';
+import { openExternalUrl } from '../../base/common/openExternalUrl';
 import { CodeEditor } from '../editor/CodeEditor';
-import type { RequestModel, StoredResponseInfo } from '../model';
+import type { RequestModel, StoredResponseInfo } from '../../model';
 import { CopyButton } from '../snippets/CodeSnippetPanel';
 import {
   generateModels,

@@ -1,7 +1,7 @@
 // Type declarations from the JSON of the request body and the response. The generator is large,
 // so it is loaded by `import()` into a chunk of its own the first time a model is generated.
 
-import { parseRelaxedJson, type RequestModel, type StoredResponseInfo } from '../model';
+import { parseRelaxedJson, type RequestModel, type StoredResponseInfo } from '../../model';
 
 export const modelTargets = [
   { id: 'typescript', label: 'TypeScript', editorLanguage: 'typescript' },

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createBlankRequest, type RequestModel } from '../model';
+import { createBlankRequest, type RequestModel } from '../../model';
 import { CodeSnippetPanel } from '../snippets/CodeSnippetPanel';
 import { ModelGeneratorPanel } from './ModelGeneratorPanel';
 

@@ -1,6 +1,6 @@
 import { FolderOpen, FolderPlus, Plus } from 'lucide-react';
-import { methodClassName } from '../model/methods';
-import type { Folder, RecordId } from '../model/types';
+import { methodClassName } from '../../model/methods';
+import type { Folder, RecordId } from '../../model/types';
 import { folderCountLine, methodLabel } from './overviewCounts';
 import './overviews.css';
 

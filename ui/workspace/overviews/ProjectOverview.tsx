@@ -1,6 +1,6 @@
 import { Folder as FolderIcon, FolderKanban, Plus } from 'lucide-react';
 import type { CSSProperties } from 'react';
-import type { Project, RecordId } from '../model/types';
+import type { Project, RecordId } from '../../model/types';
 import { folderCountLine, projectColor, projectFolderLine } from './overviewCounts';
 import './overviews.css';
 

@@ -1,7 +1,7 @@
 import { Boxes, Folder as FolderIcon, FolderKanban, LayoutGrid, Layers, Plus, Send } from 'lucide-react';
 import { useMemo } from 'react';
-import { methodClassName } from '../model/methods';
-import type { RecordId, Workspace } from '../model/types';
+import { methodClassName } from '../../model/methods';
+import type { RecordId, Workspace } from '../../model/types';
 import { OverviewStatCard } from './OverviewStatCard';
 import {
   listWorkspaceRequests,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Folder, Project, RequestRecord, Workspace } from '../model/types';
+import type { Folder, Project, RequestRecord, Workspace } from '../../model/types';
 import {
   countNestedRequests,
   folderCountLine,

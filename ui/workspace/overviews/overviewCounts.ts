@@ -1,6 +1,6 @@
 // What the overview pages count and list; pure reads of the cached workspace tree.
-import { accentColor } from '../../shell/layout/namePromptKey';
-import type { Folder, Project, RecordId, RequestRecord, Workspace } from '../model/types';
+import { accentColor } from '../sidebar/namePromptKey';
+import type { Folder, Project, RecordId, RequestRecord, Workspace } from '../../model/types';
 
 /** A project's own colour, trimmed; the accent when it has none. */
 export function projectColor(project: Pick<Project, 'color'>): string {

@@ -1,7 +1,7 @@
 import { cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Folder, Project, RequestRecord, Workspace } from '../model/types';
+import type { Folder, Project, RequestRecord, Workspace } from '../../model/types';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '.';
 
 afterEach(cleanup);

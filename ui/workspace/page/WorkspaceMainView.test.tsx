@@ -1,8 +1,8 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { useEffect, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBlankRequest } from '../model/requestModel';
-import type { Workspace } from '../model/types';
+import { createBlankRequest } from '../../model/requestModel';
+import type { Workspace } from '../../model/types';
 import type { EditorTab } from '../tabs/useTabsStore';
 import { responsePanelConfigs } from '../response/placement';
 

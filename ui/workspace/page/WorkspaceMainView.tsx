@@ -1,19 +1,19 @@
 import { Inbox, Plus } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
-import { EditorResponseSplit, type SplitPaneSpec } from '../../shell/common/splitPanes';
-import { EditorSkeleton } from '../../shell/layout/AppLoadingSkeleton';
+import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../base/appEvents';
+import { EditorResponseSplit, type SplitPaneSpec } from '../../base/common/splitPanes';
+import { EditorSkeleton } from '../../base/common/AppLoadingSkeleton';
 import { RequestEditor } from '../editor/RequestEditor';
 import { UrlBar } from '../editor/UrlBar';
 import { isSidePlacement, type ResponsePlacement } from '../response/placement';
 import { ResponseViewer } from '../response/ResponseViewer';
 import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
-import { responseFromStored } from '../model/storedResponse';
-import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../model/types';
-import { findFolder, findProject } from '../tree/findInTree';
-import type { TreeSelection } from '../tree/types';
-import { lazyPart } from '../../shell/common/lazyPart';
+import { responseFromStored } from '../../model/storedResponse';
+import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../../model/types';
+import { findFolder, findProject } from '../../model/tree/findInTree';
+import type { TreeSelection } from '../../model/tree/types';
+import { lazyPart } from '../../base/common/lazyPart';
 import './page.css';
 
 const EnvironmentsEditor = lazyPart(() =>

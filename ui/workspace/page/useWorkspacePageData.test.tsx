@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Workspace } from '../model/types';
+import type { Workspace } from '../../model/types';
 
 const env = vi.hoisted(() => ({
   activeId: 1 as number | null,
@@ -13,7 +13,7 @@ const env = vi.hoisted(() => ({
 vi.mock('../workspaces/useActiveWorkspace', () => ({
   useActiveWorkspace: () => ({ activeId: env.activeId, active: env.activeId ? { id: env.activeId, name: 'W' } : null }),
 }));
-vi.mock('../../shell/theme/ThemeProvider', () => ({ useAppTheme: () => ({ resolvedTheme: 'dark' }) }));
+vi.mock('../../base/theme/ThemeProvider', () => ({ useAppTheme: () => ({ resolvedTheme: 'dark' }) }));
 vi.mock('../../cloud/session/signIn', async (original) => ({
   ...(await original<object>()),
   useIsSignedIn: () => true,

@@ -6,8 +6,8 @@ import { useTabServerSync } from '../tabs/useTabServerSync';
 import { useRequestReorder } from '../sidebar/useRequestReorder';
 import { useWorkspaceLiveSync } from '../../cloud/live/useWorkspaceChannel';
 import { useActiveWorkspace } from '../workspaces/useActiveWorkspace';
-import { useAppTheme } from '../../shell/theme/ThemeProvider';
-import type { RecordId, Workspace } from '../model/types';
+import { useAppTheme } from '../../base/theme/ThemeProvider';
+import type { RecordId, Workspace } from '../../model/types';
 
 /** The tree belongs to the active workspace: a cached tree of another one is never shown. */
 export function treeMatchesWorkspace(tree: Workspace | null | undefined, activeId: RecordId | null): boolean {

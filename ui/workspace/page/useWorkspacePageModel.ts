@@ -6,13 +6,13 @@ import { useTabController } from '../tabs/useTabController';
 import { useProjectEnvironments } from '../environments/useProjectEnvironments';
 import { useTreeActions } from '../sidebar/useTreeActions';
 import type { NamePromptTarget } from '../sidebar/treeActionTable';
-import { setUnsavedEnvironmentEdits } from '../../shell/close/hasUnsavedTabs';
-import { registerExitFlush } from '../../shell/close/pendingWrites';
-import { idsEqual } from '../model/ids';
+import { setUnsavedEnvironmentEdits } from '../tabs/hasUnsavedTabs';
+import { registerExitFlush } from '../../base/pendingWrites';
+import { idsEqual } from '../../model/ids';
 import { saveOpenTabs, tabProjectId } from '../tabs/tabPersistence';
 import { useTabsStore } from '../tabs/useTabsStore';
-import type { ExampleRecord } from '../model/types';
-import { findRequest } from '../tree/findInTree';
+import type { ExampleRecord } from '../../model/types';
+import { findRequest } from '../../model/tree/findInTree';
 import { useWorkspacePageData } from './useWorkspacePageData';
 import { WorkspaceMainView } from './WorkspaceMainView';
 

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { statusKind } from '../model';
+import { statusKind } from '../../model';
 import './response.css';
 
 export type HttpStatusChipProps = {

@@ -1,5 +1,5 @@
 import { AlertTriangle, Layers } from 'lucide-react';
-import { methodClassName } from '../model';
+import { methodClassName } from '../../model';
 import type { StoredFailedRequest } from './displayEntry';
 
 export type RequestErrorPanelProps = {

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { StoredResponseInfo } from '../model';
+import type { StoredResponseInfo } from '../../model';
 import { HttpStatusChip } from './HttpStatusChip';
 import { ResponseMeta } from './ResponseMeta';
 import { needsLargeTextView, ResponseViewer } from './ResponseViewer';

@@ -5,7 +5,7 @@ import { Loader2 } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { CodeEditor } from '../editor/CodeEditor';
 import { clearEditorSelection } from '../editor/clearEditorSelection';
-import type { RequestModel, StoredResponseInfo } from '../model';
+import type { RequestModel, StoredResponseInfo } from '../../model';
 import type { StoredFailedRequest } from './displayEntry';
 import { formatResponseBody } from './formatResponseBody';
 import { largeBodyOf, type LargeBody } from './largeBody';
@@ -15,7 +15,7 @@ import { buildPreviewDocument, PREVIEW_SANDBOX } from './previewDocument';
 import { RequestErrorPanel } from './RequestErrorPanel';
 import { ResponseMeta } from './ResponseMeta';
 import { StatusCodeEditor } from './StatusCodeEditor';
-import { lazyPart } from '../../shell/common/lazyPart';
+import { lazyPart } from '../../base/common/lazyPart';
 import './response.css';
 
 const ModelGeneratorPanel = lazyPart(() => import('../models/ModelGeneratorPanel').then((m) => m.ModelGeneratorPanel));

@@ -8,7 +8,7 @@ import {
   statusPresets,
   statusTextFor,
   type StoredResponseInfo,
-} from '../model';
+} from '../../model';
 
 export type StatusCodeEditorProps = {
   status: number;

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { StoredResponseInfo } from '../model';
+import type { StoredResponseInfo } from '../../model';
 import {
   applyDisplayEntry,
   isStoredFormOf,

@@ -2,7 +2,7 @@
 // store: the patch over the stored entry, the JSON body indented and cut for storage, the key
 // made the most recent, the oldest keys evicted beyond 50.
 
-import type { StoredResponseInfo } from '../model';
+import type { StoredResponseInfo } from '../../model';
 import { FORMAT_LIMIT } from './formatResponseBody';
 import { largeBodyOf } from './largeBody';
 import { prettyJson } from './prettyJson';

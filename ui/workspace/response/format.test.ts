@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { prettyJsonText } from '../model';
+import { prettyJsonText } from '../../model';
 import { formatByteSize } from './formatByteSize';
 import { FORMAT_LIMIT, formatResponseBody } from './formatResponseBody';
 import { buildPreviewDocument } from './previewDocument';

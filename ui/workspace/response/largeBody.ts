@@ -2,7 +2,7 @@
 // megabytes into one string holds the window for a second or more here (fresh memory is slow to
 // touch the first time), so the viewer works on the pieces and the whole text is made only when
 // something asks for all of it (a preview, a model, an example saved from the response).
-import type { StoredResponseInfo } from '../model';
+import type { StoredResponseInfo } from '../../model';
 
 /** Held bodies above this many characters stay in pieces; smaller ones are joined at once. */
 export const LARGE_BODY_CHARS = 4 * 1024 * 1024;

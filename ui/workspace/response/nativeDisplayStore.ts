@@ -1,5 +1,5 @@
 // The native response display store's four commands.
-import { invoke } from '../../shell/native';
+import { invoke } from '../../base/native';
 import type { ResponseDisplayEntry } from './displayEntry';
 
 export interface DisplayStoreSnapshot {

@@ -1,7 +1,7 @@
 // Where the response pane sits (below the editor or beside it), how that choice is stored and
 // announced, and the size rules of the pane in each placement.
 
-import type { SplitPaneSpec } from '../../shell/common/splitPanes';
+import type { SplitPaneSpec } from '../../base/common/splitPanes';
 
 export type ResponsePlacement = 'bottom' | 'right';
 

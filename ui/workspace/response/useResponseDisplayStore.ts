@@ -4,7 +4,7 @@
 
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
-import { isDesktopShell } from '../../shell/native';
+import { isDesktopShell } from '../../base/native';
 import {
   applyDisplayEntry,
   keepNewestEntries,

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Workspace } from '../model';
+import type { Workspace } from '../../model';
 import { AutoRequestDialog } from './AutoRequestDialog';
 
 type Pending = { url: string; resolve: (v: unknown) => void };

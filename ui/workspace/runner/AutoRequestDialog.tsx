@@ -4,9 +4,9 @@ import { Check, ChevronDown, Play, Square, Zap } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { toast } from 'sonner';
 import { useCreateExampleMutation } from '../../cloud/query/mutations';
-import { useAppSettingsStore } from '../../shell/settings/appSettingsStore';
+import { useAppSettingsStore } from '../../base/settings/appSettingsStore';
 import { activeVariables, disabledIdsFor, readDisabledEnvironmentMap } from '../environments/disabledEnvironments';
-import { methodClassName, type EnvironmentVariable, type Workspace } from '../model';
+import { methodClassName, type EnvironmentVariable, type Workspace } from '../../model';
 import {
   applyAutoRunHistory,
   autoRunExamplePayload,

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Workspace } from '../model';
+import type { Workspace } from '../../model';
 import {
   applyAutoRunHistory,
   autoRunExamplePayload,

@@ -14,7 +14,7 @@ import {
   type StoredResponseInfo,
   type VariableValue,
   type Workspace,
-} from '../model';
+} from '../../model';
 import { latin1Base64 } from '../snippets/snippetRequest';
 import { executeRequest } from '../send/executeRequest';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createBlankRequest, type KeyValueRow, type RequestModel } from '../model';
+import { createBlankRequest, type KeyValueRow, type RequestModel } from '../../model';
 import { composeSend } from './composeSend';
 
 const row = (key: string, value: string, enabled = true): KeyValueRow => ({ id: key + value, key, value, enabled });

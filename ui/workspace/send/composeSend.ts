@@ -11,7 +11,7 @@ import {
   substituteVariables,
   type RequestModel,
   type VariableValue,
-} from '../model';
+} from '../../model';
 import type { ExecuteRequestInput } from './executeRequest';
 
 export type ComposedSend =

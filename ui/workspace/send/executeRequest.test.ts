@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useAppSettingsStore } from '../../shell/settings/appSettingsStore';
+import { useAppSettingsStore } from '../../base/settings/appSettingsStore';
 import { executeRequest, flattenResponseHeaders } from './executeRequest';
 
 type Call = { cmd: string; args: Record<string, unknown> };

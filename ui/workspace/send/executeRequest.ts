@@ -3,10 +3,10 @@
 // describeSendError can put into words.
 
 import { randomUuid } from '../../cloud/api/nativeHttpAdapter';
-import { invoke, isDesktopShell } from '../../shell/native';
-import { getAppSettings } from '../../shell/settings/appSettingsStore';
-import { isOkStatus, type MultipartPartPayload, type StoredResponseInfo } from '../model';
-import { utf8ByteLength } from '../model/values';
+import { invoke, isDesktopShell } from '../../base/native';
+import { getAppSettings } from '../../base/settings/appSettingsStore';
+import { isOkStatus, type MultipartPartPayload, type StoredResponseInfo } from '../../model';
+import { utf8ByteLength } from '../../base/values';
 import { responseWithLargeBody, type LargeBody } from '../response/largeBody';
 import { abortError } from './abortError';
 import { readReplyBody } from './readReplyBody';

@@ -5,7 +5,7 @@
 // pieces are kept as they are: one string of tens of megabytes is a long task of its own.
 
 import { ChunkedText, LARGE_BODY_CHARS, LargeBody } from '../response/largeBody';
-import { invoke, isDesktopShell } from '../../shell/native';
+import { invoke, isDesktopShell } from '../../base/native';
 import { abortError } from './abortError';
 
 /** Where the host serves a held body, followed by its token. */

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { createBlankRequest, type StoredResponseInfo } from '../model';
+import { createBlankRequest, type StoredResponseInfo } from '../../model';
 import type { EditorTab } from '../tabs/useTabsStore';
 import { saveTab, type SaveDeps } from './saveTab';
 

@@ -17,9 +17,9 @@ import {
   type ExampleRecord,
   type StoredResponseInfo,
   type Workspace,
-} from '../model';
-import { toPositiveId } from '../tree/treeKeys';
-import type { TreeSelection } from '../tree/types';
+} from '../../model';
+import { toPositiveId } from '../../model/tree/treeKeys';
+import type { TreeSelection } from '../../model/tree/types';
 import type { EditorTab, SetTabSavedOptions } from '../tabs/useTabsStore';
 
 type Obj = Record<string, unknown>;

@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBlankRequest, responseSnapshot, type ExampleRecord, type StoredResponseInfo } from '../model';
+import { createBlankRequest, responseSnapshot, type ExampleRecord, type StoredResponseInfo } from '../../model';
 import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
 import { useTabsStore, type EditorTab } from '../tabs/useTabsStore';
 import { useRequestExecution, type RequestExecutionInput } from './useRequestExecution';

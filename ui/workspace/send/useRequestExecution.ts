@@ -6,9 +6,9 @@ import type { QueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
 import { toast } from 'sonner';
 import { useShallow } from 'zustand/react/shallow';
-import { isInDialogOrCodeEditor, isSaveShortcut, isSendShortcut } from '../../shell/common/keyboard';
-import { useStoredSize } from '../../shell/common/storedSize';
-import { useAppSettingsStore } from '../../shell/settings/appSettingsStore';
+import { isInDialogOrCodeEditor, isSaveShortcut, isSendShortcut } from '../../base/common/keyboard';
+import { useStoredSize } from '../../base/common/storedSize';
+import { useAppSettingsStore } from '../../base/settings/appSettingsStore';
 import {
   exampleToServerPayload,
   isOkStatus,
@@ -21,8 +21,8 @@ import {
   type StoredResponseInfo,
   type VariableValue,
   type Workspace,
-} from '../model';
-import { utf8ByteLength } from '../model/values';
+} from '../../model';
+import { utf8ByteLength } from '../../base/values';
 import {
   emptyDisplayEntry,
   isStoredFormOf,
@@ -39,7 +39,7 @@ import {
 } from '../response/placement';
 import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
 import { useTabsStore, type EditorTab, type SetTabSavedOptions } from '../tabs/useTabsStore';
-import type { TreeSelection } from '../tree/types';
+import type { TreeSelection } from '../../model/tree/types';
 import { composeSend } from './composeSend';
 import { describeSendError } from './describeSendError';
 import { executeRequest } from './executeRequest';

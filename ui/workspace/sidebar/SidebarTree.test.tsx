@@ -1,8 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppContextMenuProvider } from '../../shell/common/AppContextMenu';
-import { fixtureTree } from '../tree/treeFixture';
-import type { TreeExpandedState } from '../tree/types';
+import { AppContextMenuProvider } from '../../base/common/AppContextMenu';
+import { fixtureTree } from '../../model/tree/treeFixture';
+import type { TreeExpandedState } from '../../model/tree/types';
 import { SidebarTree, type SidebarTreeProps } from './SidebarTree';
 import { setTreeClipboard } from './treeClipboard';
 

@@ -24,19 +24,19 @@ import {
   type ReactNode,
 } from 'react';
 import { reorderRequestIds } from '../../cloud/query/cacheEdits';
-import { useInstalledVersion } from '../../shell/installedVersion';
-import { ContextMenuArea, useAppContextMenu } from '../../shell/common/AppContextMenu';
-import { isCopyShortcut, isDeleteKey, isEditableOrDialogTarget, isPasteShortcut } from '../../shell/common/keyboard';
-import { ListSkeleton } from '../../shell/common/ListSkeleton';
-import { accentColor } from '../../shell/layout/namePromptKey';
+import { useInstalledVersion } from '../../base/installedVersion';
+import { ContextMenuArea, useAppContextMenu } from '../../base/common/AppContextMenu';
+import { isCopyShortcut, isDeleteKey, isEditableOrDialogTarget, isPasteShortcut } from '../../base/common/keyboard';
+import { ListSkeleton } from '../../base/common/ListSkeleton';
+import { accentColor } from './namePromptKey';
 import { HttpStatusChip } from '../response/HttpStatusChip';
-import { methodClassName } from '../model/methods';
-import { exampleStatusCode } from '../model/storedResponse';
-import type { RecordId, Workspace } from '../model/types';
-import { deleteIntentFromSelection } from '../tree/deleteIntent';
-import { filterWorkspaceTree } from '../tree/filterWorkspaceTree';
-import { findFolder } from '../tree/findInTree';
-import { expandAllKeys, selectionRenameKey } from '../tree/treeKeys';
+import { methodClassName } from '../../model/methods';
+import { exampleStatusCode } from '../../model/storedResponse';
+import type { RecordId, Workspace } from '../../model/types';
+import { deleteIntentFromSelection } from '../../model/tree/deleteIntent';
+import { filterWorkspaceTree } from '../../model/tree/filterWorkspaceTree';
+import { findFolder } from '../../model/tree/findInTree';
+import { expandAllKeys, selectionRenameKey } from '../../model/tree/treeKeys';
 import type {
   DeleteIntent,
   TreeActionTarget,
@@ -44,7 +44,7 @@ import type {
   TreeDropTarget,
   TreeExpandedState,
   TreeSelection,
-} from '../tree/types';
+} from '../../model/tree/types';
 import { flattenTree, firstRowAt, rowHeight, rowOffsets, type FlatRow } from './flattenTree';
 import { treeMenuItems } from './treeActionTable';
 import { treeBaseIndent, treeIndentStep, useTreeDragDrop, type TreeDragDrop } from './treeDragDrop';

@@ -1,7 +1,7 @@
 // The rows the sidebar shows, in order, for the open part of the tree only: a workspace of
 // thousands of requests costs only what is expanded, and the list renders a window of it.
-import type { ExampleRecord, Folder, Project, RecordId, RequestRecord, Workspace } from '../model/types';
-import type { TreeExpandedState } from '../tree/types';
+import type { ExampleRecord, Folder, Project, RecordId, RequestRecord, Workspace } from '../../model/types';
+import type { TreeExpandedState } from '../../model/tree/types';
 
 export type FlatRow =
   | { type: 'project'; key: string; depth: 0; project: Project; color: string; open: boolean }

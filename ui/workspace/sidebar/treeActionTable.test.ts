@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { TreeActionTarget } from '../tree/types';
+import type { TreeActionTarget } from '../../model/tree/types';
 import {
   namePromptConfigFor,
   treeActionLabels,

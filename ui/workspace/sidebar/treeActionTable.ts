@@ -1,7 +1,7 @@
-import type { ContextMenuItem } from '../../shell/common/AppContextMenu';
-import { deleteShortcutLabel, formatShortcut, modifierKeyLabel } from '../../shell/common/keyboard';
-import type { ExamplePayload, RecordId } from '../model/types';
-import type { TreeActionTarget } from '../tree/types';
+import type { ContextMenuItem } from '../../base/common/AppContextMenu';
+import { deleteShortcutLabel, formatShortcut, modifierKeyLabel } from '../../base/common/keyboard';
+import type { ExamplePayload, RecordId } from '../../model/types';
+import type { TreeActionTarget } from '../../model/tree/types';
 
 export type TreeAction =
   | 'new-project'

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { fixtureTree } from '../tree/treeFixture';
-import type { Workspace } from '../model/types';
+import { fixtureTree } from '../../model/tree/treeFixture';
+import type { Workspace } from '../../model/types';
 import {
   clipboardEntryForFolder,
   clipboardEntryForRequest,

@@ -1,9 +1,15 @@
 // The program's own one-entry clipboard of the tree (separate from the system's), and the paste
 // that turns an entry into server duplicates.
-import type { RecordId } from '../model/types';
-import { findFolder, findFolderParent, findRequest, projectIdOfFolder, type WorkspaceTree } from '../tree/findInTree';
-import type { FolderParent, TreeActionTarget, TreeSelection } from '../tree/types';
-import { idsEqual } from '../model/ids';
+import type { RecordId } from '../../model/types';
+import {
+  findFolder,
+  findFolderParent,
+  findRequest,
+  projectIdOfFolder,
+  type WorkspaceTree,
+} from '../../model/tree/findInTree';
+import type { FolderParent, TreeActionTarget, TreeSelection } from '../../model/tree/types';
+import { idsEqual } from '../../model/ids';
 
 export type TreeClipboardEntry =
   | { kind: 'request'; sourceFolderId: RecordId; requestId: RecordId }

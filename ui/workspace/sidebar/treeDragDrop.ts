@@ -2,9 +2,9 @@
 // the row under the pointer that carries a `data-tree-drop` key, and only destinations the move
 // rules allow are highlighted or acted on.
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
-import type { WorkspaceTree } from '../tree/findInTree';
-import { canDropOn, isReorderDrop } from '../tree/treeMoves';
-import type { TreeDragItem, TreeDropTarget } from '../tree/types';
+import type { WorkspaceTree } from '../../model/tree/findInTree';
+import { canDropOn, isReorderDrop } from '../../model/tree/treeMoves';
+import type { TreeDragItem, TreeDropTarget } from '../../model/tree/types';
 
 export const treeBaseIndent = 8;
 export const treeIndentStep = 14;

@@ -4,9 +4,9 @@ import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cancelPendingReorder, shouldSkipReorderBroadcast } from '../../cloud/live/reorderGuard';
 import { workspaceQueryKey } from '../../cloud/query/queryKeys';
-import { fixtureTree } from '../tree/treeFixture';
-import { findFolder } from '../tree/findInTree';
-import type { Workspace } from '../model/types';
+import { fixtureTree } from '../../model/tree/treeFixture';
+import { findFolder } from '../../model/tree/findInTree';
+import type { Workspace } from '../../model/types';
 
 const reorderFolderRequests = vi.fn<(folderId: unknown, order: number[]) => Promise<unknown>>();
 vi.mock('../../cloud/api/endpoints', () => ({

@@ -8,8 +8,8 @@ import { reorderFolderRequests } from '../../cloud/api/endpoints';
 import { apiErrorMessage } from '../../cloud/api/envelope';
 import { setReorderBroadcastGuard } from '../../cloud/live/reorderGuard';
 import { applyRequestOrderInCache } from '../../cloud/query/cacheEdits';
-import { hasId } from '../model/ids';
-import type { RecordId } from '../model/types';
+import { hasId } from '../../model/ids';
+import type { RecordId } from '../../model/types';
 
 export const reorderDebounceMs = 300;
 

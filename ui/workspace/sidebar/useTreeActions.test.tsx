@@ -2,18 +2,18 @@ import { QueryClient } from '@tanstack/react-query';
 import { act, renderHook } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { workspaceQueryKey } from '../../cloud/query/queryKeys';
-import { fixtureTree } from '../tree/treeFixture';
-import type { TreeActionTarget } from '../tree/types';
+import { fixtureTree } from '../../model/tree/treeFixture';
+import type { TreeActionTarget } from '../../model/tree/types';
 import { useTabsStore } from '../tabs/useTabsStore';
-import { createBlankRequest } from '../model';
-import type { Workspace } from '../model/types';
+import { createBlankRequest } from '../../model';
+import type { Workspace } from '../../model/types';
 
 const toast = { error: vi.fn(), success: vi.fn() };
 vi.mock('sonner', () => ({
   toast: { error: (m: string) => toast.error(m), success: (m: string) => toast.success(m) },
 }));
 const saveJsonFile = vi.fn();
-vi.mock('../../files/saveJsonFile', () => ({ saveJsonFile: (...a: unknown[]) => saveJsonFile(...a) }));
+vi.mock('../../base/files/saveJsonFile', () => ({ saveJsonFile: (...a: unknown[]) => saveJsonFile(...a) }));
 
 const { useTreeActions, TREE_RENAME_EVENT } = await import('./useTreeActions');
 

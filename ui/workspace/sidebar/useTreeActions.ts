@@ -15,18 +15,18 @@ import {
 import type * as m from '../../cloud/query/mutations';
 import { workspaceQueryKey } from '../../cloud/query/queryKeys';
 import { readCreatedRecordId } from '../../cloud/query/records';
-import { saveJsonFile } from '../../files/saveJsonFile';
-import { accentColor } from '../../shell/layout/namePromptKey';
-import { exampleToServerPayload } from '../model/examples';
-import { idsEqual } from '../model/ids';
-import { createBlankRequest, requestFromServer, requestToServerPayload } from '../model/requestModel';
-import type { RecordId, Workspace } from '../model/types';
+import { saveJsonFile } from '../../base/files/saveJsonFile';
+import { accentColor } from './namePromptKey';
+import { exampleToServerPayload } from '../../model/examples';
+import { idsEqual } from '../../model/ids';
+import { createBlankRequest, requestFromServer, requestToServerPayload } from '../../model/requestModel';
+import type { RecordId, Workspace } from '../../model/types';
 import type { EditorTab, NewTabFields } from '../tabs/useTabsStore';
 import { useTabsStore } from '../tabs/useTabsStore';
-import { deleteIntentFromTarget } from '../tree/deleteIntent';
-import { findFolder, findFolderParent, findProject, findRequest, projectIdOfFolder } from '../tree/findInTree';
-import { collectFolderSubtreeIds, collectProjectSubtreeIds, toPositiveId } from '../tree/treeKeys';
-import { canDropOn } from '../tree/treeMoves';
+import { deleteIntentFromTarget } from '../../model/tree/deleteIntent';
+import { findFolder, findFolderParent, findProject, findRequest, projectIdOfFolder } from '../../model/tree/findInTree';
+import { collectFolderSubtreeIds, collectProjectSubtreeIds, toPositiveId } from '../../model/tree/treeKeys';
+import { canDropOn } from '../../model/tree/treeMoves';
 import type {
   DeleteIntent,
   FolderParent,
@@ -35,7 +35,7 @@ import type {
   TreeDropTarget,
   TreeExpandedState,
   TreeSelection,
-} from '../tree/types';
+} from '../../model/tree/types';
 import { namePromptConfigFor, type NamePromptTarget, type TreeAction } from './treeActionTable';
 import {
   clipboardEntryForFolder,

@@ -2,7 +2,7 @@ import { Check, Copy } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { CodeEditor } from '../editor/CodeEditor';
 import { useActiveEnvironments } from '../environments/EnvironmentProvider';
-import type { RequestModel } from '../model';
+import type { RequestModel } from '../../model';
 import { generateSnippet, snippetLanguages, type SnippetLanguage } from './generateSnippet';
 import { buildSnippetRequest } from './snippetRequest';
 import './snippets.css';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { createBlankRequest } from '../model';
-import type { BodyFieldRow, KeyValueRow, RequestModel } from '../model';
+import { createBlankRequest } from '../../model';
+import type { BodyFieldRow, KeyValueRow, RequestModel } from '../../model';
 import { generateSnippet, snippetLanguages } from './generateSnippet';
 import { buildSnippetRequest, type SnippetRequest } from './snippetRequest';
 

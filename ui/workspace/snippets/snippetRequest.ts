@@ -10,7 +10,7 @@ import {
   type RequestModel,
   type TextMapper,
   type VariableValue,
-} from '../model';
+} from '../../model';
 
 /** One part of a multipart body, as the samples write it. */
 export type SnippetPart =

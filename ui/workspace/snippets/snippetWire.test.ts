@@ -8,7 +8,7 @@ import type { AddressInfo } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createBlankRequest, type RequestModel } from '../model';
+import { createBlankRequest, type RequestModel } from '../../model';
 import { generateSnippet } from './generateSnippet';
 import { buildSnippetRequest, type SnippetRequest } from './snippetRequest';
 

@@ -2,8 +2,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AppContextMenuProvider } from '../../shell/common/AppContextMenu';
-import { createBlankRequest } from '../model/requestModel';
+import { AppContextMenuProvider } from '../../base/common/AppContextMenu';
+import { createBlankRequest } from '../../model/requestModel';
 import { type ExtraTab, TabBar, TAB_DRAG_TYPE } from './TabBar';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { type EditorTab, useTabsStore } from './useTabsStore';

@@ -10,9 +10,9 @@ import {
   useRef,
   useState,
 } from 'react';
-import { type ContextMenuItem, useAppContextMenu } from '../../shell/common/AppContextMenu';
-import { idsEqual } from '../model/ids';
-import { methodClassName } from '../model/methods';
+import { type ContextMenuItem, useAppContextMenu } from '../../base/common/AppContextMenu';
+import { idsEqual } from '../../model/ids';
+import { methodClassName } from '../../model/methods';
 import { type EditorTab, isExampleTab, useTabsStore } from './useTabsStore';
 import './tabBar.css';
 

@@ -2,10 +2,10 @@
 // workspace. The stored refs bring tabs back with the service's content only, so the edits are
 // kept here for the run and laid over the restored tabs when the user returns.
 
-import { idsEqual } from '../model/ids';
+import { idsEqual } from '../../model/ids';
 import { activeOf, type OpenTabsEntry, tabProjectId } from './tabPersistence';
 import type { EditorTab } from './useTabsStore';
-import type { WorkspaceTree } from '../tree/findInTree';
+import type { WorkspaceTree } from '../../model/tree/findInTree';
 
 type Id = number | string;
 

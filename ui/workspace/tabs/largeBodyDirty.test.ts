@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createBlankRequest, LARGE_BODY_CHARS, requestsEqual } from '../model/requestModel';
-import type { RequestModel } from '../model/types';
+import { createBlankRequest, LARGE_BODY_CHARS, requestsEqual } from '../../model/requestModel';
+import type { RequestModel } from '../../model/types';
 import { useTabsStore } from './useTabsStore';
 
 const store = () => useTabsStore.getState();

@@ -1,7 +1,7 @@
 // The tabs whose request changed on the service after they were loaded while they held unsaved
 // edits, with the service's copy. A save of such a tab asks before it overwrites that copy.
 import { create } from 'zustand';
-import type { RequestModel } from '../model/types';
+import type { RequestModel } from '../../model/types';
 
 type ConflictAsk = { tabId: string; title: string; server: RequestModel; resolve: (overwrite: boolean) => void };
 

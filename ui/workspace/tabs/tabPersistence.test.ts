@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { requestFromServer } from '../model/requestModel';
-import type { Workspace } from '../model/types';
-import { fixtureTree } from '../tree/treeFixture';
+import { requestFromServer } from '../../model/requestModel';
+import type { Workspace } from '../../model/types';
+import { fixtureTree } from '../../model/tree/treeFixture';
 import {
   LEGACY_OPEN_TABS_KEY,
   OPEN_TABS_KEY,

@@ -2,11 +2,11 @@
 // return the tabs are rebuilt from the current tree. Whatever the key holds, reading never throws:
 // a value that is not ours reads as no tabs and is overwritten by the next save.
 
-import { exampleStubRequest } from '../model/examples';
-import { idsEqual } from '../model/ids';
-import { cloneRequest, requestFromServer } from '../model/requestModel';
-import { findRequest, projectIdOfFolder, type WorkspaceTree } from '../tree/findInTree';
-import { toPositiveId } from '../tree/treeKeys';
+import { exampleStubRequest } from '../../model/examples';
+import { idsEqual } from '../../model/ids';
+import { cloneRequest, requestFromServer } from '../../model/requestModel';
+import { findRequest, projectIdOfFolder, type WorkspaceTree } from '../../model/tree/findInTree';
+import { toPositiveId } from '../../model/tree/treeKeys';
 import { editorSubTabs, type EditorSubTab, type EditorTab, type TabRef } from './useTabsStore';
 
 export const OPEN_TABS_KEY = 'kelu-pm-open-tabs-v2';

@@ -3,10 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fetchExample, fetchWorkspace } from '../../cloud/api/endpoints';
 import { normalizeWorkspace } from '../../cloud/api/normalizers';
 import { getInputHistory, newInputHistory, storeInputHistory } from '../editor/InputHistory';
-import type { RecordId, RequestModel, Workspace } from '../model/types';
-import { requestFromServerSyncedParams } from '../model/urlParams';
-import { requestFromServer } from '../model/requestModel';
-import { storedResponseSnapshot } from '../model/storedResponse';
+import type { RecordId, RequestModel, Workspace } from '../../model/types';
+import { requestFromServerSyncedParams } from '../../model/urlParams';
+import { requestFromServer } from '../../model/requestModel';
+import { storedResponseSnapshot } from '../../model/storedResponse';
 import { newerServerCopy, useServerCopiesStore } from './serverCopies';
 import {
   cancelAllTabRefreshes,

@@ -6,15 +6,21 @@ import type { QueryClient, UseQueryResult } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { normalizeExample } from '../../cloud/api/normalizers';
 import { mergeExampleRecord, upsertExampleInCache } from '../../cloud/query/cacheEdits';
-import { OPEN_AUTO_REQUEST_EVENT, onAppEvent } from '../../shell/appEvents';
-import { exampleFromServer, exampleStubRequest } from '../model/examples';
-import { idsEqual } from '../model/ids';
-import { requestFromServer, requestsEqual } from '../model/requestModel';
-import { storedResponseSnapshot } from '../model/storedResponse';
-import type { ExampleRecord, RecordId, RequestRecord, Workspace } from '../model/types';
-import { findFolder, findProject, findRequest, projectIdOfFolder, type WorkspaceTree } from '../tree/findInTree';
-import { expandedKeysFor, toPositiveId } from '../tree/treeKeys';
-import type { TreeExpandedState, TreeSelection } from '../tree/types';
+import { OPEN_AUTO_REQUEST_EVENT, onAppEvent } from '../../base/appEvents';
+import { exampleFromServer, exampleStubRequest } from '../../model/examples';
+import { idsEqual } from '../../model/ids';
+import { requestFromServer, requestsEqual } from '../../model/requestModel';
+import { storedResponseSnapshot } from '../../model/storedResponse';
+import type { ExampleRecord, RecordId, RequestRecord, Workspace } from '../../model/types';
+import {
+  findFolder,
+  findProject,
+  findRequest,
+  projectIdOfFolder,
+  type WorkspaceTree,
+} from '../../model/tree/findInTree';
+import { expandedKeysFor, toPositiveId } from '../../model/tree/treeKeys';
+import type { TreeExpandedState, TreeSelection } from '../../model/tree/types';
 import { keepUnsavedTabsOfWorkspace, withKeptUnsavedTabs } from './keptUnsavedTabs';
 import {
   lastOpenTabsProject,

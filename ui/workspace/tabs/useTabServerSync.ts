@@ -2,8 +2,8 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useEffect } from 'react';
 import { subscribeExampleChanges, subscribeRequestChanges } from '../../cloud/live/changeBuses';
 import { workspaceQueryKey } from '../../cloud/query/queryKeys';
-import { idsEqual } from '../model/ids';
-import type { RecordId, Workspace } from '../model/types';
+import { idsEqual } from '../../model/ids';
+import type { RecordId, Workspace } from '../../model/types';
 import {
   cancelAllTabRefreshes,
   reconcileTabsWithTree,

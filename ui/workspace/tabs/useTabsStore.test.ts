@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { createBlankRequest } from '../model/requestModel';
-import type { RequestModel } from '../model/types';
+import { createBlankRequest } from '../../model/requestModel';
+import type { RequestModel } from '../../model/types';
 import { type EditorTab, newTabId, useTabsStore } from './useTabsStore';
 
 const store = () => useTabsStore.getState();

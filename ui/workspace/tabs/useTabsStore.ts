@@ -3,10 +3,10 @@
 // the list, so a reader that holds an earlier list keeps seeing it unchanged.
 
 import { create } from 'zustand';
-import { compareBodiesOffThread } from '../model/bodyCompare';
-import { cloneRequest, onlyLargeBodiesDiffer, requestsEqual } from '../model/requestModel';
-import { idsEqual } from '../model/ids';
-import type { ExampleRecord, RequestModel } from '../model/types';
+import { compareBodiesOffThread } from '../../model/bodyCompare';
+import { cloneRequest, onlyLargeBodiesDiffer, requestsEqual } from '../../model/requestModel';
+import { idsEqual } from '../../model/ids';
+import type { ExampleRecord, RequestModel } from '../../model/types';
 
 /** The section of the request editor last shown in a tab. */
 export type EditorSubTab = 'params' | 'auth' | 'headers' | 'body' | 'code';

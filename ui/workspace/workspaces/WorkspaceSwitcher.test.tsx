@@ -11,13 +11,13 @@ const api = vi.hoisted(() => ({
   deleteWorkspace: vi.fn(),
 }));
 vi.mock('../../cloud/api/endpoints', () => api);
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock('sonner', () => ({ toast: toasts }));
 
 import { ApiError } from '../../cloud/api/envelope';
 import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberSession';
-import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../shell/appEvents';
+import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../base/appEvents';
 import { WorkspaceSwitcher } from './WorkspaceSwitcher';
 
 // Rendering with dialogs and menus is slow on a loaded machine.

@@ -11,9 +11,9 @@ import {
   useUpdateWorkspaceMutation,
 } from '../../cloud/query/mutations';
 import { workspaceQueryKey } from '../../cloud/query/queryKeys';
-import { OPEN_CREATE_WORKSPACE_EVENT, onAppEvent } from '../../shell/appEvents';
-import { ConfirmDialog } from '../../shell/common/ConfirmDialog';
-import { NamePromptDialog } from '../../shell/common/NamePromptDialog';
+import { OPEN_CREATE_WORKSPACE_EVENT, onAppEvent } from '../../base/appEvents';
+import { ConfirmDialog } from '../../base/common/ConfirmDialog';
+import { NamePromptDialog } from '../../base/common/NamePromptDialog';
 import { type MergedWorkspace, useActiveWorkspace, workspaceInitials } from './useActiveWorkspace';
 import './workspaceSwitcher.css';
 

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const api = vi.hoisted(() => ({ fetchWorkspaces: vi.fn() }));
 vi.mock('../../cloud/api/endpoints', () => api);
-vi.mock('../../shell/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
+vi.mock('../../base/native', () => ({ isDesktopShell: () => false, invoke: vi.fn() }));
 
 import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberSession';
 import type { WorkspaceListEntry } from '../../cloud/api/endpoints';

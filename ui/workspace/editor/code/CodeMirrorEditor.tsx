@@ -35,7 +35,7 @@ import {
   tooltips,
 } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useRef } from 'react';
-import { prettyJsonText } from '../../model';
+import { prettyJsonText } from '../../../model';
 import type { CodeEditorOptions, CodeEditorProps } from '../codeEditorTypes';
 import { registerEditor } from '../editorRegistry';
 import { commandPalette, openCommandPalette, type PaletteCommand } from './commandPalette';

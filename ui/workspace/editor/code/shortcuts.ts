@@ -1,7 +1,7 @@
 // The code editor's key table. Decided here, run by the editor, so the rules can be read and tested
 // in one place.
 
-import { isModKeyPressed } from '../../../shell/common/keyboard';
+import { isModKeyPressed } from '../../../base/common/keyboard';
 
 export type EditorShortcutAction =
   | 'find'
