@@ -1,4 +1,10 @@
 import '@testing-library/jest-dom/vitest';
+import { configure } from '@testing-library/react';
+import { vi } from 'vitest';
+import { TEST_TIMEOUT_MS, WAIT_TIMEOUT_MS } from './testTiming';
+
+vi.setConfig({ testTimeout: TEST_TIMEOUT_MS, hookTimeout: TEST_TIMEOUT_MS });
+configure({ asyncUtilTimeout: WAIT_TIMEOUT_MS });
 
 // CodeMirror measures text ranges, which jsdom does not implement.
 if (typeof Range !== 'undefined') {

@@ -21,6 +21,8 @@
 namespace kelu::shell {
 
 inline constexpr const char* close_requested_event = "kelu://close-requested";
+// A close that cannot be refused (see shell/termination.hpp).
+inline constexpr const char* exit_requested_event = "kelu://exit-requested";
 
 class Host {
  public:

@@ -108,3 +108,10 @@ export async function onCloseRequested(handler: (e: CloseRequestedEvent) => void
     if (!prevented) await invoke('plugin:window|close', { label: 'main' }).catch(() => {});
   });
 }
+
+/** The program was told to end from outside (a signal): a close that cannot be refused. */
+export const EXIT_REQUESTED_EVENT = 'kelu://exit-requested';
+
+export function onExitRequested(handler: () => void): Promise<UnlistenFn> {
+  return listen<null>(EXIT_REQUESTED_EVENT, () => handler());
+}

@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include "platform/opener.hpp"
+#include "platform/termination.hpp"
 
 namespace kelu::platform {
 namespace {
@@ -13,11 +14,11 @@ std::string spawn_opener(const std::string& target) {
   if (target.empty() || target[0] == '-') return "Refusing to open an address that starts with -";
   gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(target.c_str()), nullptr};
   g_autoptr(GError) error = nullptr;
-  const gboolean ok =
-      g_spawn_async(nullptr, argv, nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                             G_SPAWN_STDERR_TO_DEV_NULL),
-                    nullptr, nullptr, nullptr, &error);
+  const gboolean ok = g_spawn_async(
+      nullptr, argv, nullptr,
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                               G_SPAWN_STDERR_TO_DEV_NULL),
+      [](gpointer) { release_termination_requests(); }, nullptr, nullptr, &error);
   if (!ok) return error != nullptr ? error->message : "cannot start the system handler";
   return {};
 }

@@ -28,12 +28,14 @@
 #include "http/engine.hpp"
 #include "platform/folders.hpp"
 #include "platform/opener.hpp"
+#include "platform/termination.hpp"
 #include "shell/app_main.hpp"
 #include "shell/bridge.hpp"
 #include "shell/embedded.hpp"
 #include "shell/gtk/drops.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
+#include "shell/termination.hpp"
 
 namespace kelu::shell {
 namespace {
@@ -491,7 +493,9 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   }
-  choose_painting();  // first: setenv before any thread runs
+  // First: the signal mask and the environment before any thread starts.
+  platform::hold_termination_requests();
+  choose_painting();
   app::start_credential_reads();
   auto shell = std::make_unique<Shell>();
   shell->automation = automation;
@@ -537,6 +541,7 @@ int run(int argc, char** argv) {
   }
   create_main_window();
   setup_app(*shell->host);
+  end_on_termination_request(*shell->host);
   gtk_main();
   const int code = shell->host->exit_code();
   // Shut-down, before static objects go: answers from here on are dropped, the engine ends

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/termination.hpp"
 #include "platform/update_install.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin.hpp"
@@ -35,8 +36,10 @@ class ProcessPlugin : public Plugin {
       std::string self = exe->string();
       gchar* argv[] = {self.data(), nullptr};
       GError* error = nullptr;
-      if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
-                         &error)) {
+      if (!g_spawn_async(
+              nullptr, argv, nullptr, G_SPAWN_DEFAULT,
+              [](gpointer) { platform::release_termination_requests(); }, nullptr, nullptr,
+              &error)) {
         std::string text = error != nullptr ? error->message : "restart failed";
         if (error != nullptr) g_error_free(error);
         call.respond(core::Reply::failure(text));

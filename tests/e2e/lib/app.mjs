@@ -2,7 +2,7 @@
 // launch gets a fresh app process and, unless told otherwise, its own HOME and XDG folders.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -146,6 +146,36 @@ export class App {
       if (Date.now() > end) throw new Error(`timed out waiting for ${message}: ${last}`);
       await sleep(interval);
     }
+  }
+
+  /**
+   * The id of the process that runs `executable` (default the app) below this session's driver,
+   * also when a wrapper script started it; null when there is none.
+   */
+  processId(executable = appBinary) {
+    const target = realpathSync(executable);
+    const parent = new Map();
+    for (const name of readdirSync('/proc')) {
+      if (!/^\d+$/.test(name)) continue;
+      try {
+        const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+        parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      } catch {
+        // ended meanwhile
+      }
+    }
+    const belowDriver = (pid) => {
+      for (let p = parent.get(pid); p !== undefined && p > 1; p = parent.get(p)) if (p === this.driver.pid) return true;
+      return false;
+    };
+    for (const pid of parent.keys()) {
+      try {
+        if (belowDriver(pid) && readlinkSync(`/proc/${pid}/exe`) === target) return pid;
+      } catch {
+        // ended meanwhile, or not ours to read
+      }
+    }
+    return null;
   }
 
   async screenshot(path) {

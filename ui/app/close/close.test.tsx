@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
@@ -6,6 +6,7 @@ const native = vi.hoisted(() => ({
   desktop: true,
   invoke: vi.fn<(cmd: string, args?: unknown) => Promise<unknown>>(),
   closeHandler: null as null | ((e: { preventDefault(): void }) => void),
+  exitHandler: null as null | (() => void),
   pending: [] as Promise<unknown>[],
 }));
 
@@ -17,6 +18,12 @@ vi.mock('../../base/native', () => ({
     native.closeHandler = handler;
     return () => {
       native.closeHandler = null;
+    };
+  },
+  onExitRequested: async (handler: () => void) => {
+    native.exitHandler = handler;
+    return () => {
+      native.exitHandler = null;
     };
   },
 }));
@@ -150,6 +157,21 @@ describe('AppCloseGuard', () => {
     await requestClose();
     await userEvent.click(screen.getByRole('button', { name: 'Close anyway' }));
     expect(native.invoke).toHaveBeenCalledWith('plugin:process|exit', { code: 0 });
+  });
+
+  it('an exit request ends the program without asking, after the pending writes', async () => {
+    useTabsStore.setState({ tabs: [tab({ isDirty: true })] });
+    const order: string[] = [];
+    const off = registerExitFlush(() => order.push('tabs saved'));
+    native.invoke.mockImplementation(async (cmd) => order.push(cmd));
+    const { unmount } = render(<AppCloseGuard />);
+    await act(async () => {});
+    await act(async () => native.exitHandler!());
+    await waitFor(() => expect(order).toEqual(['tabs saved', 'plugin:process|exit']));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    unmount();
+    expect(native.exitHandler).toBeNull();
+    off();
   });
 
   it('ignores a close request while a close runs', async () => {

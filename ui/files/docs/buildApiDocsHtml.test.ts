@@ -2,6 +2,7 @@
 import { JSDOM } from 'jsdom';
 import { describe, expect, it, vi } from 'vitest';
 import type { Folder, Project } from '../../model/types';
+import { WAIT_TIMEOUT_MS } from '../../testTiming';
 import { buildApiDocsHtml, buildDocsData, joinDocsPath } from './buildApiDocsHtml';
 import { defaultDocsConfig, type DocsConfig } from './docsData';
 
@@ -338,8 +339,9 @@ describe('the generated page', () => {
     const input = doc.querySelector('#endpoint-card-ep-0-0 .param-input') as HTMLInputElement;
     input.value = 'trace-1';
     (doc.getElementById('btn-exec-ep-0-0') as HTMLElement).click();
-    await vi.waitFor(() =>
-      expect(doc.getElementById('res-status-ep-0-0')!.textContent).toMatch(/^201 Created \(\d+ms\)$/),
+    await vi.waitFor(
+      () => expect(doc.getElementById('res-status-ep-0-0')!.textContent).toMatch(/^201 Created \(\d+ms\)$/),
+      { timeout: WAIT_TIMEOUT_MS },
     );
     const [url, options] = fetchImpl.mock.calls[0] as unknown as [
       string,
@@ -361,7 +363,7 @@ describe('the generated page', () => {
     ) as HTMLInputElement;
     typed.value = 'application/vnd.api+json';
     (doc.getElementById('btn-exec-ep-0-0') as HTMLElement).click();
-    await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(2));
+    await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(2), { timeout: WAIT_TIMEOUT_MS });
     const [, typedOptions] = fetchImpl.mock.calls[1] as unknown as [string, { headers: Record<string, string> }];
     expect(typedOptions.headers).toEqual({
       'X-Trace': 'trace-1',
@@ -370,7 +372,7 @@ describe('the generated page', () => {
     });
 
     (win.executeTestRequest as (...a: string[]) => void)('ep-0-1', 'GET', '{{host}}/items');
-    await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(3));
+    await vi.waitFor(() => expect(fetchImpl).toHaveBeenCalledTimes(3), { timeout: WAIT_TIMEOUT_MS });
     const [, getOptions] = fetchImpl.mock.calls[2] as unknown as [
       string,
       { headers: Record<string, string>; body?: string },
@@ -406,8 +408,9 @@ describe('the generated page', () => {
     });
     const { doc, win } = openPage(buildApiDocsHtml(sampleProject, config({ showLiveTest: true })), fetchImpl);
     (win.executeTestRequest as (...a: string[]) => void)('ep-0-1', 'GET', 'http://127.0.0.1:1/x');
-    await vi.waitFor(() =>
-      expect(doc.getElementById('res-status-ep-0-1')!.textContent).toBe('Network Pipeline Failure'),
+    await vi.waitFor(
+      () => expect(doc.getElementById('res-status-ep-0-1')!.textContent).toBe('Network Pipeline Failure'),
+      { timeout: WAIT_TIMEOUT_MS },
     );
     expect(doc.getElementById('pre-res-ep-0-1')!.textContent).toBe('Fetch pipeline system error details: refused <b>');
   });

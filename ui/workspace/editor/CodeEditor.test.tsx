@@ -1,6 +1,7 @@
 import { cleanup, render, waitFor } from '@testing-library/react';
 import type { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { scaled } from '../../testTiming';
 import { CodeEditor } from './CodeEditor';
 import { clearEditorSelection } from './clearEditorSelection';
 
@@ -19,7 +20,7 @@ async function mount(props: Partial<React.ComponentProps<typeof CodeEditor>> = {
       {...props}
     />,
   );
-  await waitFor(() => expect(view).toBeDefined(), { timeout: 15_000 });
+  await waitFor(() => expect(view).toBeDefined(), { timeout: scaled(15_000) });
   return { ...utils, view: view as EditorView, onChange };
 }
 

@@ -19,8 +19,6 @@ import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberS
 import { InvitationsInbox } from './InvitationsInbox';
 import { inboxRefreshLockMs, useInboxRefreshLock } from './useInboxRefreshLock';
 
-vi.setConfig({ testTimeout: 20000 });
-
 const inv = (id: number, status: string, workspace = `Space ${id}`) => ({
   id,
   workspace,
@@ -123,7 +121,7 @@ describe('InvitationsInbox', () => {
     api.fetchMyInvitations.mockRejectedValue(new Error('down'));
     mount();
     await userEvent.click(trigger());
-    await within(popover()).findByText('Could not load invitations', undefined, { timeout: 5000 });
+    await within(popover()).findByText('Could not load invitations');
     const calls = api.fetchMyInvitations.mock.calls.length;
     api.fetchMyInvitations.mockResolvedValue([inv(1, 'pending')]);
     await userEvent.click(within(popover()).getByRole('button', { name: 'Retry' }));

@@ -15,8 +15,6 @@ import { workspaceInvitationsQueryKey } from '../../cloud/query/queryKeys';
 import { formatInvitationDate, invitationTitle } from './formatInvitationDate';
 import { InviteMembersDialog } from './InviteMembersDialog';
 
-vi.setConfig({ testTimeout: 20000 });
-
 let client: QueryClient;
 function mount(props: Partial<Parameters<typeof InviteMembersDialog>[0]> = {}) {
   client = new QueryClient({ defaultOptions: { queries: { retry: false } } });

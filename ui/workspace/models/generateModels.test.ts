@@ -88,7 +88,7 @@ describe('generateModels', () => {
     expect(text).not.toContain('Convert');
   });
 
-  it.each(modelTargets.map((t) => t.id))('generates for %s', { timeout: 20000 }, async (lang) => {
+  it.each(modelTargets.map((t) => t.id))('generates for %s', async (lang) => {
     const text = await generateModels(input({ lang, source: 'response' }));
     // Top-level types carry the given name in every target.
     expect(text).toMatch(/CreateItemResponse/i);

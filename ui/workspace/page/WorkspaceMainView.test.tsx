@@ -197,7 +197,7 @@ describe('renderBody', () => {
     expect(mainBodyKind(v)).toBe(kind);
     render(<Body v={v} />);
     // The environments editor comes from its own chunk.
-    if (testId) expect(await screen.findByTestId(testId, {}, { timeout: 10000 })).toBeInTheDocument();
+    if (testId) expect(await screen.findByTestId(testId)).toBeInTheDocument();
     else {
       expect(screen.getByRole('heading', { name: 'No workspace selected' })).toBeInTheDocument();
       expect(screen.getByText('Create a workspace to start organizing your requests.')).toBeInTheDocument();

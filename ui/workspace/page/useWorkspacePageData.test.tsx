@@ -89,7 +89,7 @@ describe('useWorkspacePageData', () => {
     env.activeId = 3; // every fetch of its tree fails, the retry too
     const { result } = setup(client);
     expect(result.current.isWorkspaceDetailLoading).toBe(true);
-    await waitFor(() => expect(result.current.isError).toBe(true), { timeout: 4000 });
+    await waitFor(() => expect(result.current.isError).toBe(true));
     expect(result.current.isWorkspaceDetailLoading).toBe(false);
     expect(result.current.workspace).toBeNull();
   });

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { StoredResponseInfo } from '../../model';
 import { HttpStatusChip } from './HttpStatusChip';
@@ -81,7 +81,7 @@ describe('ResponseViewer', () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Model' }));
     expect(onModel).toHaveBeenLastCalledWith(true);
     // The generator panel comes from its own chunk.
-    expect(await screen.findByTestId('model-generator-panel', {}, { timeout: 10000 })).toBeInTheDocument();
+    expect(await screen.findByTestId('model-generator-panel')).toBeInTheDocument();
   });
 
   it('the side placement says Example', () => {
@@ -100,10 +100,10 @@ describe('ResponseViewer', () => {
     rerender(<ResponseViewer response={json(2)} />);
     expect(screen.getByTestId('response-body-editor')).toBeVisible();
     expect(screen.getByRole('textbox', { name: 'Response body' })).toBe(editor);
-    await vi.waitFor(() => expect(editor).toHaveTextContent('"n": 2'));
+    await waitFor(() => expect(editor).toHaveTextContent('"n": 2'));
     // Another language is another editor.
     rerender(<ResponseViewer response={{ ...response, body: 'plain' }} />);
-    await vi.waitFor(() => expect(screen.getByRole('textbox', { name: 'Response body' })).toHaveTextContent('plain'));
+    await waitFor(() => expect(screen.getByRole('textbox', { name: 'Response body' })).toHaveTextContent('plain'));
     expect(screen.getByRole('textbox', { name: 'Response body' })).not.toBe(editor);
   });
 

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { WAIT_TIMEOUT_MS } from '../../testTiming';
 import { LARGE_BODY_CHARS, largeBodyOf, type LargeBody } from '../response/largeBody';
 import { executeRequest, FIRST_PART_CHARS } from './executeRequest';
 import { readReplyBody, replyBodyUrl } from './readReplyBody';
@@ -190,13 +191,15 @@ describe('executeRequest with a held body', () => {
     });
     const sending = executeRequest({ method: 'GET', url: 'http://a.test/', headers: {}, body: '' }, controller.signal);
     await expect(sending).rejects.toMatchObject({ name: 'AbortError' });
-    await vi.waitFor(() =>
-      expect(calls.slice(3)).toEqual(
-        expect.arrayContaining([
-          { cmd: 'read_reply_body', args: { token: 'tok', close: true } },
-          { cmd: 'cancel_http_request', args: expect.anything() },
-        ]),
-      ),
+    await vi.waitFor(
+      () =>
+        expect(calls.slice(3)).toEqual(
+          expect.arrayContaining([
+            { cmd: 'read_reply_body', args: { token: 'tok', close: true } },
+            { cmd: 'cancel_http_request', args: expect.anything() },
+          ]),
+        ),
+      { timeout: WAIT_TIMEOUT_MS },
     );
   });
 });

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createBlankRequest, type RequestModel } from '../../model';
+import { scaled } from '../../testTiming';
 import { generateSnippet } from './generateSnippet';
 import { buildSnippetRequest, type SnippetRequest } from './snippetRequest';
 
@@ -59,7 +60,7 @@ const childEnv = {
 
 function run(command: string, args: string[], input?: string): Promise<string> {
   return new Promise((res, rej) => {
-    const child = execFile(command, args, { env: childEnv, timeout: 20000 }, (err, stdout, stderr) =>
+    const child = execFile(command, args, { env: childEnv, timeout: scaled(20_000) }, (err, stdout, stderr) =>
       err ? rej(new Error(`${command} failed: ${err.message}\n${stderr}`)) : res(stdout),
     );
     if (input !== undefined) child.stdin?.end(input);
@@ -190,18 +191,22 @@ const cases: [string, Partial<RequestModel>][] = [
 ];
 
 describe.skipIf(!existsSync(engine))('samples on the wire', () => {
-  it.each(cases)('%s: every runnable sample sends what the engine sends', { timeout: 60000 }, async (_name, patch) => {
-    const bodyFields = (patch.bodyFields ?? []).map((f) =>
-      f.fieldType === 'file' ? { ...f, filePath: join(dir, 'x.png') } : f,
-    );
-    const model: RequestModel = { ...createBlankRequest(), ...patch, url: origin + patch.url, bodyFields };
-    const request = buildSnippetRequest(model, [])!;
-    const expected = wire(await capture(() => engineSend(request)), request);
-    expect(expected.method).toBe(model.method);
-    for (const lang of Object.keys(runners)) {
-      if (!runners[lang].available) continue;
-      const got = wire(await capture(() => runSample(lang, request)), request);
-      expect({ lang, ...got }).toEqual({ lang, ...expected });
-    }
-  });
+  it.each(cases)(
+    '%s: every runnable sample sends what the engine sends',
+    { timeout: scaled(60_000) },
+    async (_name, patch) => {
+      const bodyFields = (patch.bodyFields ?? []).map((f) =>
+        f.fieldType === 'file' ? { ...f, filePath: join(dir, 'x.png') } : f,
+      );
+      const model: RequestModel = { ...createBlankRequest(), ...patch, url: origin + patch.url, bodyFields };
+      const request = buildSnippetRequest(model, [])!;
+      const expected = wire(await capture(() => engineSend(request)), request);
+      expect(expected.method).toBe(model.method);
+      for (const lang of Object.keys(runners)) {
+        if (!runners[lang].available) continue;
+        const got = wire(await capture(() => runSample(lang, request)), request);
+        expect({ lang, ...got }).toEqual({ lang, ...expected });
+      }
+    },
+  );
 });

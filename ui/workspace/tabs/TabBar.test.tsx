@@ -8,9 +8,6 @@ import { type ExtraTab, TabBar, TAB_DRAG_TYPE } from './TabBar';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { type EditorTab, useTabsStore } from './useTabsStore';
 
-// Rendering with dialogs and menus is slow on a loaded machine.
-vi.setConfig({ testTimeout: 20000 });
-
 const s = () => useTabsStore.getState();
 const req = (method = 'GET') => ({ ...createBlankRequest('x', method) });
 const tab = (id: string, extra: Partial<EditorTab> = {}): EditorTab => ({

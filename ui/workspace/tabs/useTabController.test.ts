@@ -10,9 +10,6 @@ import { OPEN_TABS_KEY, readOpenTabs, saveOpenTabs } from './tabPersistence';
 import { type ExampleDetailHook, useTabController } from './useTabController';
 import { useTabsStore } from './useTabsStore';
 
-// Rendering with dialogs and menus is slow on a loaded machine.
-vi.setConfig({ testTimeout: 20000 });
-
 // Workspace 1: project 1 (requests 100, 101 in folder 10; 110 with example 7 in folder 11; 200
 // in folder 20) and project 3 (request 300 in folder 30). Workspace 2: project 5 (request 500).
 function tree1(): Workspace {

@@ -20,9 +20,6 @@ import { clearMemberSession, saveMemberToken } from '../../cloud/session/memberS
 import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../base/appEvents';
 import { WorkspaceSwitcher } from './WorkspaceSwitcher';
 
-// Rendering with dialogs and menus is slow on a loaded machine.
-vi.setConfig({ testTimeout: 20000 });
-
 const ws = (id: number, name: string) => ({ id, slug: name.toLowerCase().replace(/ /g, '-'), name, created_at: '' });
 
 let client: QueryClient;

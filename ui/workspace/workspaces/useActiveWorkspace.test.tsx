@@ -19,9 +19,6 @@ import {
   workspaceInitials,
 } from './useActiveWorkspace';
 
-// Rendering with dialogs and menus is slow on a loaded machine.
-vi.setConfig({ testTimeout: 20000 });
-
 const ws = (id: number | string, name = `W${id}`) => ({ id, slug: `w-${id}`, name, created_at: '' });
 
 describe('parseWorkspaceId', () => {
