@@ -5,7 +5,6 @@
 
 import {
   useCallback,
-  useEffect,
   useLayoutEffect,
   useMemo,
   useRef,
@@ -18,7 +17,9 @@ import {
 import { isEnterKey, isModKeyPressed } from '../../base/common/keyboard';
 import { useInputHistory } from '../editor/useInputHistory';
 import { useEnvironmentLists } from './EnvironmentProvider';
-import { VariableDropdown, type DropdownContent, type DropdownPosition } from './VariableDropdown';
+import { positionUnderMouse } from './textMeasure';
+import { useVariablePopover } from './useVariablePopover';
+import { VariableDropdown, type DropdownContent } from './VariableDropdown';
 import type { DeferredEnvSave, VariableOverride } from './variableEdits';
 import {
   findVariable,
@@ -59,61 +60,6 @@ export interface VariableInputProps {
   'aria-label'?: string;
 }
 
-const HOVER_DELAY_MS = 200;
-const CLOSE_DELAY_HOVER_MS = 320;
-const CLOSE_DELAY_CLICK_MS = 220;
-const LEAVE_MS = 180;
-
-type Display = 'absent' | 'entering' | 'open' | 'leaving';
-
-const refKey = (r: Pick<VariableRef, 'name' | 'start' | 'end'> | null) => (r ? `${r.name}:${r.start}:${r.end}` : '');
-
-let measureContext: CanvasRenderingContext2D | null | undefined;
-function textContext(): CanvasRenderingContext2D | null {
-  if (measureContext === undefined) {
-    try {
-      measureContext = document.createElement('canvas').getContext('2d');
-    } catch {
-      measureContext = null;
-    }
-  }
-  return measureContext;
-}
-
-/** The text position under the mouse, measured in the input's own font; -1 past the text's end. */
-function positionUnderMouse(input: HTMLInputElement, clientX: number): number {
-  const ctx = textContext();
-  if (!ctx) return input.selectionStart ?? 0;
-  const style = getComputedStyle(input);
-  const rect = input.getBoundingClientRect();
-  const left = (parseFloat(style.paddingLeft) || 0) + (parseFloat(style.borderLeftWidth) || 0);
-  const x = Math.max(0, clientX - rect.left - left) + input.scrollLeft;
-  ctx.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
-  const text = input.value;
-  // Prefix widths only grow: the first prefix wider than x, found by halving.
-  let lo = 1;
-  let hi = text.length;
-  let first = text.length + 1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    if (ctx.measureText(text.slice(0, mid)).width > x) {
-      first = mid;
-      hi = mid - 1;
-    } else lo = mid + 1;
-  }
-  // Past the end of the text the mouse is over no character, so over no reference either.
-  return first > text.length ? -1 : first - 1;
-}
-
-function dropdownPositionFor(input: HTMLElement): DropdownPosition {
-  const r = input.getBoundingClientRect();
-  const width = Math.max(r.width, 280);
-  const below = window.innerHeight - r.bottom;
-  const top = below < 280 && r.top > 296 ? r.top - 284 : r.bottom + 4;
-  const left = Math.max(8, Math.min(r.left, window.innerWidth - 8 - width));
-  return { top, left, width };
-}
-
 export function VariableInput({
   value,
   onChange,
@@ -150,31 +96,11 @@ export function VariableInput({
   const [highlighted, setHighlighted] = useState(0);
   const [caret, setCaret] = useState(() => value.length);
   const [pinned, setPinned] = useState<VariableRef | null>(null);
-  const [display, setDisplay] = useState<Display>('absent');
-  const displayRef = useRef(display);
-  displayRef.current = display;
-  const [position, setPosition] = useState<DropdownPosition>({ top: 0, left: 0, width: 280 });
 
   const valueRef = useRef(value);
   valueRef.current = value;
   const lastSelection = useRef({ start: value.length, end: value.length });
-  const hoverKey = useRef('');
   const justInserted = useRef(false);
-  const timers = useRef<{ hover?: number; close?: number; remove?: number }>({});
-
-  const clearTimer = useCallback((name: 'hover' | 'close' | 'remove') => {
-    const t = timers.current[name];
-    if (t !== undefined) window.clearTimeout(t);
-    timers.current[name] = undefined;
-  }, []);
-  useEffect(
-    () => () => {
-      clearTimer('hover');
-      clearTimer('close');
-      clearTimer('remove');
-    },
-    [clearTimer],
-  );
 
   const history = useInputHistory(value, onChange, historyKey, inputRef, () => setOpen(false));
 
@@ -198,41 +124,18 @@ export function VariableInput({
   const lastContent = useRef<DropdownContent | null>(null);
   if (content) lastContent.current = content;
 
-  // Entering, open, leaving, absent.
-  useLayoutEffect(() => {
-    if (visible) {
-      clearTimer('remove');
-      setDisplay((d) => (d === 'absent' ? 'entering' : 'open'));
-    } else if (displayRef.current !== 'absent') {
-      setDisplay('leaving');
-      clearTimer('remove');
-      timers.current.remove = window.setTimeout(() => setDisplay('absent'), LEAVE_MS);
-    }
-  }, [visible, clearTimer]);
-  useEffect(() => {
-    if (display !== 'entering') return;
-    const frame = requestAnimationFrame(() => setDisplay('open'));
-    return () => cancelAnimationFrame(frame);
-  }, [display]);
-
-  const shown = display !== 'absent';
-  const chosenKey = refKey(chosen);
-  const reposition = useCallback(() => {
-    const input = inputRef.current;
-    if (input) setPosition(dropdownPositionFor(input));
-  }, []);
-  useLayoutEffect(() => {
-    if (shown) reposition();
-  }, [shown, reposition, suggestions.length, value, caret, chosenKey]);
-  useEffect(() => {
-    if (!shown) return;
-    window.addEventListener('scroll', reposition, true);
-    window.addEventListener('resize', reposition);
-    return () => {
-      window.removeEventListener('scroll', reposition, true);
-      window.removeEventListener('resize', reposition);
-    };
-  }, [shown, reposition]);
+  const { display, shown, position, hoverKeyRef, clearTimer, startClose, cancelClose, closeAndFocus, schedulePin } =
+    useVariablePopover({
+      inputRef,
+      visible,
+      hover,
+      chosen,
+      suggestionCount: suggestions.length,
+      value,
+      caret,
+      setOpen,
+      setPinned,
+    });
 
   // The layer follows the input's horizontal scroll.
   const syncScroll = useCallback(() => {
@@ -261,28 +164,8 @@ export function VariableInput({
     [syncScroll],
   );
 
-  const startClose = useCallback(() => {
-    clearTimer('close');
-    timers.current.close = window.setTimeout(
-      () => {
-        setOpen(false);
-        setPinned(null);
-        hoverKey.current = '';
-      },
-      hover ? CLOSE_DELAY_HOVER_MS : CLOSE_DELAY_CLICK_MS,
-    );
-  }, [hover, clearTimer]);
-  const cancelClose = useCallback(() => clearTimer('close'), [clearTimer]);
-
   const isInside = (node: EventTarget | null) =>
     node instanceof Node && (!!wrapperRef.current?.contains(node) || !!dropdownRef.current?.contains(node));
-
-  const closeAndFocus = useCallback(() => {
-    setOpen(false);
-    setPinned(null);
-    hoverKey.current = '';
-    inputRef.current?.focus();
-  }, []);
 
   /** Puts a picked or created name into the text at the live selection. */
   const insert = useCallback(
@@ -306,25 +189,6 @@ export function VariableInput({
     },
     [history, putText],
   );
-
-  const schedulePin = (ref: VariableRef | null) => {
-    if (!ref) {
-      clearTimer('hover');
-      hoverKey.current = '';
-      setPinned(null);
-      return;
-    }
-    const key = refKey(ref);
-    cancelClose();
-    if (key === hoverKey.current) return;
-    hoverKey.current = key;
-    clearTimer('hover');
-    timers.current.hover = window.setTimeout(() => {
-      if (hoverKey.current !== key) return;
-      setPinned(ref);
-      setOpen(true);
-    }, HOVER_DELAY_MS);
-  };
 
   const rememberSelection = (input: HTMLInputElement) => {
     const start = input.selectionStart ?? input.value.length;
@@ -414,7 +278,7 @@ export function VariableInput({
   const handleMouseLeave = (e: MouseEvent<HTMLInputElement>) => {
     lastMouse.current = null;
     clearTimer('hover');
-    if (!pinned) hoverKey.current = '';
+    if (!pinned) hoverKeyRef.current = '';
     if (!isInside(e.relatedTarget)) startClose();
   };
 
@@ -422,7 +286,7 @@ export function VariableInput({
     const input = e.currentTarget;
     if (e.detail > 1) {
       clearTimer('hover');
-      hoverKey.current = '';
+      hoverKeyRef.current = '';
       setPinned(null);
       setOpen(false);
       return;
@@ -535,7 +399,7 @@ export function VariableInput({
           onMouseLeave={(e) => {
             if (hover) {
               setPinned(null);
-              hoverKey.current = '';
+              hoverKeyRef.current = '';
             }
             if (!isInside(e.relatedTarget)) startClose();
           }}

@@ -1,0 +1,283 @@
+import { Folder as FolderIcon, FolderOpen, Layers, Loader2 } from 'lucide-react';
+import { memo, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { HttpStatusChip } from '../response/HttpStatusChip';
+import { exampleStatusCode } from '../../model/storedResponse';
+import type { TreeActionTarget, TreeDragItem, TreeDropTarget } from '../../model/tree/types';
+import { rowHeight, type FlatRow } from './flattenTree';
+import type { SidebarTreeProps } from './sidebarTreeProps';
+import { treeBaseIndent, treeIndentStep, type TreeDragDrop } from './treeDragDrop';
+import { TreeContextMenu, TreeMoreActionsButton } from './treeMenus';
+import { InlineRenameField, MethodLabel, RowName, TreeChevron, TreeDragHandle, TreeIndentGuides } from './treeRowParts';
+
+/** Clicks on these belong to the control, not to the row. */
+export function isRowControlTarget(target: EventTarget | null): boolean {
+  return (
+    target instanceof Element &&
+    target.closest('.pm-tree-drag-handle, .pm-tree-row__toolbar, .pm-tree-chevron, input, textarea, a') !== null
+  );
+}
+
+export type RowContext = {
+  props: SidebarTreeProps;
+  dnd: TreeDragDrop;
+  searching: boolean;
+  renamingKey: string | null;
+  setRenamingKey: (key: string | null) => void;
+};
+
+export function renameKeyOf(row: FlatRow): string | null {
+  switch (row.type) {
+    case 'project':
+      return `project:${row.project.id}`;
+    case 'folder':
+      return `folder:${row.folder.id}`;
+    case 'request':
+      return `request:${row.request.id}`;
+    case 'example':
+      return `example:${row.example.id}`;
+    default:
+      return null;
+  }
+}
+
+function sameDrag(a: TreeDragItem | null, row: FlatRow): boolean {
+  if (!a) return false;
+  if (a.kind === 'folder') return row.type === 'folder' && Number(row.folder.id) === Number(a.folderId);
+  if (a.kind === 'request') return row.type === 'request' && Number(row.request.id) === Number(a.requestId);
+  return row.type === 'example' && Number(row.example.id) === Number(a.exampleId);
+}
+
+const rowStyle = (row: FlatRow) => ({
+  paddingLeft: treeBaseIndent + row.depth * treeIndentStep,
+  height: rowHeight(row),
+});
+
+type ItemRow = Exclude<FlatRow, { type: 'placeholder' }>;
+
+/**
+ * What every kind of row shares: its context menu, the row element with its indent, guides,
+ * drag handle and hover toolbar, and the click that picks it. Each kind fills in the middle.
+ */
+function TreeRowShell({
+  row,
+  ctx,
+  target,
+  attrs,
+  drop,
+  drag,
+  onActivate,
+  onRename,
+  children,
+}: {
+  row: ItemRow;
+  ctx: RowContext;
+  target: TreeActionTarget;
+  /** The row's own aria and data attributes. */
+  attrs: Record<string, string | number | boolean | undefined>;
+  drop?: TreeDropTarget;
+  drag?: { item: TreeDragItem; title: string };
+  onActivate: () => void;
+  onRename?: (e: ReactMouseEvent) => void;
+  children: ReactNode;
+}) {
+  const { props, dnd, searching } = ctx;
+  const { canPaste, onTreeAction } = props;
+  const dragging = sameDrag(dnd.dragging, row) ? { 'data-dragging': true } : {};
+  return (
+    <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
+      <div
+        className={`pm-tree-row pm-tree-row--${row.type}`}
+        style={rowStyle(row)}
+        role="treeitem"
+        aria-level={row.depth + 1}
+        {...attrs}
+        {...dragging}
+        {...(drop ? dnd.bindDropTarget(drop) : {})}
+        onClick={(e) => {
+          if (isRowControlTarget(e.target)) return;
+          onActivate();
+        }}
+        onDoubleClick={onRename}
+      >
+        {'guides' in row && <TreeIndentGuides levels={row.guides} />}
+        {drag && <TreeDragHandle bind={dnd.bindDragSource(drag.item)} title={drag.title} hidden={searching} />}
+        {children}
+        <span className="pm-tree-row__toolbar">
+          <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
+        </span>
+      </div>
+    </TreeContextMenu>
+  );
+}
+
+export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowContext }) {
+  const { props, renamingKey, setRenamingKey } = ctx;
+  const { selection } = props;
+  const renameKey = renameKeyOf(row);
+  const renaming = renameKey !== null && renamingKey === renameKey;
+  const stopRename = () => setRenamingKey(null);
+  const startRename = (e: ReactMouseEvent) => {
+    if (isRowControlTarget(e.target)) return;
+    if (renameKey) setRenamingKey(renameKey);
+  };
+
+  if (row.type === 'placeholder') {
+    return (
+      <div className="pm-tree-row pm-tree-row--placeholder" style={rowStyle(row)} role="none">
+        <TreeIndentGuides levels={row.guides} />
+        <span className="pm-tree-row__name">{row.text}</span>
+      </div>
+    );
+  }
+
+  if (row.type === 'project') {
+    const { project } = row;
+    const selected = selection?.kind === 'project' && Number(selection.projectId) === Number(project.id);
+    return (
+      <TreeRowShell
+        row={row}
+        ctx={ctx}
+        target={{ type: 'project', projectId: project.id }}
+        attrs={{
+          'aria-expanded': row.open,
+          'aria-selected': selected,
+          'data-project-id': String(project.id),
+          'data-folder-active': selected || undefined,
+        }}
+        drop={{ kind: 'project', projectId: project.id }}
+        onActivate={() => {
+          if (!row.open) props.onToggle(row.key);
+          props.onSelectProject(project.id);
+        }}
+        onRename={startRename}
+      >
+        <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        <Layers size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
+        <RowName
+          name={project.name}
+          renaming={renaming}
+          onCommit={(name) => props.onRenameProject(project.id, name)}
+          onDone={stopRename}
+        />
+      </TreeRowShell>
+    );
+  }
+
+  if (row.type === 'folder') {
+    const { folder } = row;
+    const selected = selection?.kind === 'folder' && Number(selection.folderId) === Number(folder.id);
+    const Icon = row.open ? FolderOpen : FolderIcon;
+    return (
+      <TreeRowShell
+        row={row}
+        ctx={ctx}
+        target={{ type: 'folder', folderId: folder.id }}
+        attrs={{
+          'aria-expanded': row.open,
+          'aria-selected': selected,
+          'data-folder-id': String(folder.id),
+          'data-folder-active': selected || undefined,
+        }}
+        drop={{ kind: 'folder', folderId: folder.id }}
+        drag={{ item: { kind: 'folder', folderId: folder.id }, title: 'Drag to move' }}
+        onActivate={() => {
+          if (!row.open) props.onToggle(row.key);
+          props.onSelectFolder(folder.id);
+        }}
+        onRename={startRename}
+      >
+        <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        <Icon size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
+        <RowName
+          name={folder.name}
+          renaming={renaming}
+          onCommit={(name) => props.onRenameFolder(folder.id, name)}
+          onDone={stopRename}
+        />
+      </TreeRowShell>
+    );
+  }
+
+  if (row.type === 'request') {
+    const { request, folderId } = row;
+    const active = selection?.kind === 'request' && Number(selection.requestId) === Number(request.id);
+    const saving = props.isSavingFolderOrder(folderId);
+    const hasExamples = (request.examples ?? []).length > 0;
+    return (
+      <TreeRowShell
+        row={row}
+        ctx={ctx}
+        target={{ type: 'request', requestId: request.id, folderId }}
+        attrs={{
+          'aria-selected': active,
+          'aria-expanded': hasExamples ? row.open : undefined,
+          'data-request-id': String(request.id),
+          'data-active': active || undefined,
+          'data-reorder-saving': saving || undefined,
+        }}
+        drop={{ kind: 'request', requestId: request.id, folderId }}
+        drag={{
+          item: { kind: 'request', requestId: request.id, folderId },
+          title: row.siblings >= 2 ? 'Drag to reorder' : 'Drag to move',
+        }}
+        onActivate={() => props.onSelectRequest({ requestId: request.id, folderId })}
+        onRename={startRename}
+      >
+        {hasExamples ? (
+          <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        ) : (
+          <span className="pm-tree-chevron-space" aria-hidden />
+        )}
+        <MethodLabel method={request.method} />
+        <RowName
+          name={request.name ?? ''}
+          renaming={renaming}
+          onCommit={(n) => props.onRenameRequest(folderId, request.id, n)}
+          onDone={stopRename}
+        />
+        {saving && <Loader2 size={12} className="pm-tree-saving" aria-label="Saving order" role="img" />}
+      </TreeRowShell>
+    );
+  }
+
+  const { example, request, folderId } = row;
+  const active = selection?.kind === 'example' && Number(selection.exampleId) === Number(example.id);
+  const method = (example.method ?? '').trim() !== '' ? example.method : request.method;
+  const statusNumber = Number(example.status);
+  const status = Number.isFinite(statusNumber) && statusNumber > 0 ? statusNumber : exampleStatusCode(example);
+  const name = example.name ?? '';
+  return (
+    <TreeRowShell
+      row={row}
+      ctx={ctx}
+      target={{ type: 'example', exampleId: example.id, requestId: request.id, folderId }}
+      attrs={{
+        'aria-selected': active,
+        title: `${(method || 'GET').toUpperCase()} · ${name}`,
+        'data-example-id': String(example.id),
+        'data-active': active || undefined,
+      }}
+      drag={{
+        item: { kind: 'example', exampleId: example.id, requestId: request.id, folderId },
+        title: 'Drag to move',
+      }}
+      onActivate={() => props.onOpenExample({ exampleId: example.id, requestId: request.id, folderId })}
+    >
+      <span className="pm-tree-ex-badge" title="Example">
+        EX
+      </span>
+      <MethodLabel method={method} />
+      {renaming ? (
+        <InlineRenameField
+          value={name}
+          autoFocus={false}
+          onCommit={(n) => props.onRenameExample(request.id, example.id, n)}
+          onDone={stopRename}
+        />
+      ) : (
+        <span className="pm-tree-row__name">{name}</span>
+      )}
+      {status !== undefined && status > 0 && !renaming && <HttpStatusChip status={status} variant="tree" compact />}
+    </TreeRowShell>
+  );
+});
