@@ -1,5 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { WAIT_TIMEOUT_MS } from '../../testTiming';
 import { fetchExample, fetchWorkspace } from '../../cloud/api/endpoints';
 import { normalizeWorkspace } from '../../cloud/api/normalizers';
 import { getInputHistory, newInputHistory, storeInputHistory } from '../editor/InputHistory';
@@ -226,7 +227,7 @@ describe('refreshExampleTabsFromServer', () => {
       activeTabId: 'e1',
     });
     refreshExampleTabsFromServer(qc, 7, 1, 100);
-    await vi.waitFor(() => expect(tabs()[1].title).toBe('ok (theirs)'), { timeout: 5000 });
+    await vi.waitFor(() => expect(tabs()[1].title).toBe('ok (theirs)'), { timeout: WAIT_TIMEOUT_MS });
     const t = tabs()[1];
     expect(t.isDirty).toBe(dirty);
     expect(t.baselineExampleResponse).toBe(takes ? storedResponseSnapshot('{"v":2}', info(201)) : before);
