@@ -1,5 +1,6 @@
 import { useCallback, useLayoutEffect, useRef, type RefObject } from 'react';
 import { isRedoShortcut, isUndoShortcut } from '../../base/common/keyboard';
+import { putInputText } from '../../base/common/putInputText';
 import {
   currentEntry,
   getInputHistory,
@@ -90,19 +91,8 @@ export function useInputHistory(
       historyRef.current = moved;
       const entry = currentEntry(moved);
       if (!entry) return;
-      // The entry goes into the input with its caret at once, so a key typed right after the undo
-      // lands at that caret; the render that follows finds the value already in place.
       const input = inputRef.current;
-      if (input) {
-        if (input.value !== entry.value) input.value = entry.value;
-        if (document.activeElement !== input) input.focus();
-        const caret = Math.min(entry.cursor, entry.value.length);
-        try {
-          input.setSelectionRange(caret, caret);
-        } catch {
-          // Some input types have no selection.
-        }
-      }
+      if (input) putInputText(input, entry.value, Math.min(entry.cursor, entry.value.length));
       knownValue.current = entry.value;
       onChangeRef.current(entry.value);
       onApplyRef.current?.();

@@ -15,6 +15,7 @@ import {
   type MouseEvent,
 } from 'react';
 import { isEnterKey, isModKeyPressed } from '../../base/common/keyboard';
+import { putInputText } from '../../base/common/putInputText';
 import { useInputHistory } from '../editor/useInputHistory';
 import { useEnvironmentLists } from './EnvironmentProvider';
 import { positionUnderMouse } from './textMeasure';
@@ -152,13 +153,7 @@ export function VariableInput({
     (text: string, at: number) => {
       const input = inputRef.current;
       if (!input) return;
-      if (input.value !== text) input.value = text;
-      if (document.activeElement !== input) input.focus();
-      try {
-        input.setSelectionRange(at, at);
-      } catch {
-        // Input types without a selection.
-      }
+      putInputText(input, text, at);
       syncScroll();
     },
     [syncScroll],
