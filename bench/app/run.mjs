@@ -27,11 +27,12 @@ import {
   statSync,
   writeFileSync,
 } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { App, appBinary, freePort, makeHome } from '../../tests/e2e/lib/app.mjs';
 import { startLocalCloud } from '../../tests/e2e/lib/localcloud.mjs';
 import { clickButton, openRequest, present, signIn } from '../../tests/e2e/lib/workbench.mjs';
+import { figure as addFigure, load, median, printTable } from '../lib/figures.mjs';
 
 const root = resolve(import.meta.dirname, '../..');
 const config = JSON.parse(readFileSync(join(root, 'config/app.json'), 'utf8'));
@@ -52,11 +53,6 @@ const mb = (parts) =>
     .map(([k, v]) => `${k} ${(v / 1024).toFixed(0)}`)
     .join(', ');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
 
 // --- processes ------------------------------------------------------------------------------
 
@@ -401,9 +397,7 @@ for (const [what, file] of [
   }
 }
 
-const loadBefore = loadavg()
-  .map((l) => l.toFixed(1))
-  .join(' ');
+const loadBefore = load();
 const cloud = await startLocalCloud({ port: Number(apiBase.port), controlPort: 0 });
 const bare = [];
 const ours = [];
@@ -431,8 +425,14 @@ try {
 const m = (xs, k) => median(xs.map((x) => x[k]));
 const script = scriptFigure(loaded);
 const rows = [];
+// Rows with a goal also go to the run's one table (bench/lib/figures.mjs); the rows that only
+// explain another stay in this one.
 const row = (figure, value, baseline, ratio, goal, met) =>
-  rows.push({ figure, value, baseline, ratio, goal, met: met === null ? '-' : met ? 'yes' : 'NO' });
+  rows.push(
+    met === null
+      ? { figure, value, baseline, ratio, goal, met: '-' }
+      : addFigure({ figure, value, baseline, ratio, goal, met }),
+  );
 const startup = [m(ours, 'startup'), m(bare, 'startup')];
 row(
   `start-up to the workspace (${REQUESTS} requests, 5 tabs)`,
@@ -477,7 +477,6 @@ row(
   script.eager.length === 0,
 );
 
-const cols = ['figure', 'value', 'baseline', 'ratio', 'goal', 'met'];
 // Where start-up goes: launching through WebDriver up to the page's navigation start is the
 // same work on both sides (the floor of the ratio); the rest is the page's own.
 const launchPart = (xs) => median(xs.map((x) => x.steps.exec));
@@ -499,13 +498,7 @@ row(
   null,
 );
 rows.splice(1, 0, ...rows.splice(-2));
-const width = cols.map((c) => Math.max(c.length, ...rows.map((r) => String(r[c]).length)));
-const line = (cells) => '| ' + cells.map((c, i) => String(c).padEnd(width[i])).join(' | ') + ' |';
-console.log(
-  `app against the bare window, medians of ${RUNS} alternating runs (load average ${loadBefore} before, ${loadavg()
-    .map((l) => l.toFixed(1))
-    .join(' ')} after)`,
+printTable(
+  `app against the bare window, medians of ${RUNS} alternating runs (load average ${loadBefore} before, ${load()} after)`,
+  rows,
 );
-console.log(line(cols));
-console.log(line(width.map((w) => '-'.repeat(w))));
-for (const r of rows) console.log(line(cols.map((c) => r[c])));
