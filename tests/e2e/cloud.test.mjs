@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { before, describe, it } from 'node:test';
 import { useSignedInApp } from './lib/session.mjs';
+import { submitSignIn } from './lib/workbench.mjs';
 const MOBILE = '09127770001';
 
 const pathname = (app) => app.exec('return location.pathname');
@@ -53,7 +54,7 @@ async function signIn(app, cloud) {
   );
   assert.deepEqual(endless, [], 'no endless animation on the sign-in page');
   await app.type('input[name="phone"]', MOBILE);
-  await app.click('.pm-signin__submit');
+  await submitSignIn(app);
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
   const code = await cloud.lastCode(MOBILE);
   assert.match(code, /^\d{6}$/);
@@ -62,7 +63,7 @@ async function signIn(app, cloud) {
     'the code is printed',
   );
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-  await app.click('.pm-signin__submit');
+  await submitSignIn(app);
   await app.waitFor(
     async () => (await pathname(app)) === '/' && (await present(app, '[data-testid="workspace-page"]')),
     {

@@ -14,7 +14,7 @@ import { answerFileDialog, buildDragSource, dropFiles, startWindowManager } from
 import { startEchoOrigin } from './lib/echo.mjs';
 import { startOfflineProxy } from './lib/proxies.mjs';
 import { useSignedInApp } from './lib/session.mjs';
-import { clickButton, loadTree, present, screenshotDir, shootBothThemes } from './lib/workbench.mjs';
+import { clickButton, loadTree, present, replaceText, screenshotDir, shootBothThemes } from './lib/workbench.mjs';
 
 const MOBILE = '09127770020';
 const XSS = `</script><img src=x onerror="window.__xss=1">"quoted'`;
@@ -160,8 +160,7 @@ describe('import and documentation', { concurrency: false }, () => {
     await shootBothThemes(app, 'import-paste-error');
     const box = await app.find('.pm-import__paste');
     // An object the cloud refuses (no items): its own answer is shown, not the status line.
-    await app.cmd('POST', `/element/${box}/clear`, {});
-    await app.type('.pm-import__paste', '{"info":{"name":"No items"}}');
+    await replaceText(app, box, '{"info":{"name":"No items"}}');
     await clickButton(app, 'Import', '.pm-import');
     const refusal = 'The file is not a Postman Collection v2.1 document.';
     await app.waitFor(async () => (await textOf(app, '.pm-import__error')) === refusal, {
@@ -176,8 +175,7 @@ describe('import and documentation', { concurrency: false }, () => {
     );
     assert.doesNotMatch(await bodyText(app), /status code/);
     await shootBothThemes(app, 'import-cloud-refusal');
-    await app.cmd('POST', `/element/${box}/clear`, {});
-    await app.type('.pm-import__paste', JSON.stringify(collection('Pasted', echo.url)));
+    await replaceText(app, box, JSON.stringify(collection('Pasted', echo.url)));
     await importAndCheck('Pasted');
   });
 

@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { clickButton, mutate, openRequest, present, selectTab, signIn } from './lib/workbench.mjs';
+import { clickButton, mutate, openRequest, present, replaceText, selectTab, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -48,8 +48,7 @@ const tabTitles = async (app) => (await strip(app)).map((t) => t.title);
 const URL_FIELD = '[data-tour="request-bar"] input[aria-label="URL"]';
 async function setUrl(app, text) {
   const id = await app.find(URL_FIELD);
-  await app.cmd('POST', `/element/${id}/clear`, {});
-  await app.cmd('POST', `/element/${id}/value`, { text });
+  await replaceText(app, id, text);
 }
 const urlValue = (app) => app.exec('return document.querySelector(arguments[0])?.value ?? null', URL_FIELD);
 const dialogText = (app) =>

@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { useSignedInApp } from './lib/session.mjs';
-import { api, clickButton, present, requestPayload, signIn } from './lib/workbench.mjs';
+import { api, clickButton, present, replaceText, requestPayload, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const shots = process.env.KELU_SCREENSHOT_DIR || join(here, '../../build/e2e-screenshots');
@@ -299,7 +299,7 @@ describe('overview pages and invitations', () => {
     await clickButton(app, 'Invite', inviteDialog);
     await toastSeen(app, 'Mobile number is required');
     const field = await app.find(`${inviteDialog} input[placeholder="09xxxxxxxxx"]`);
-    await app.cmd('POST', `/element/${field}/clear`, {});
+    await replaceText(app, field, '');
     for (const mobile of [GUEST, OTHER]) {
       await app.type(`${inviteDialog} input[placeholder="09xxxxxxxxx"]`, `${mobile}\uE007`);
       await toastSeen(app, 'Invitation sent');

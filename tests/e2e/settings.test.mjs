@@ -12,6 +12,7 @@ import { launchApp } from './lib/app.mjs';
 import { answerFileDialog } from './lib/desktop.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 import { startAuthProxy, startMicrosocks, TEST_HOST } from './lib/proxies.mjs';
+import { replaceText, submitSignIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -50,16 +51,6 @@ async function clickContaining(app, text) {
   const id = await byXPath(app, `//button[contains(normalize-space(.), ${lit(text)})]`);
   await app.cmd('POST', `/element/${id}/click`, {});
 }
-/** Empties a field the way React notices (a WebDriver clear does not reach it), then types. */
-async function replaceText(app, id, text) {
-  await app.exec(
-    `const el = arguments[0];
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, '');
-     el.dispatchEvent(new Event('input', { bubbles: true }));`,
-    { [ELEMENT]: id },
-  );
-  if (text) await app.cmd('POST', `/element/${id}/value`, { text });
-}
 async function fill(app, label, text) {
   const id = await byXPath(app, `//input[@aria-label=${lit(label)} or @placeholder=${lit(label)}]`);
   await replaceText(app, id, text);
@@ -76,11 +67,11 @@ async function signInNewMember(app, cloud) {
     message: 'the sign-in page',
   });
   await app.type('input[name="phone"]', MOBILE);
-  await app.click('.pm-signin__submit');
+  await submitSignIn(app);
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
   const code = await cloud.lastCode(MOBILE);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-  await app.click('.pm-signin__submit');
+  await submitSignIn(app);
 }
 
 /** Opens Settings from the account control (a popover with a "Settings" item, or the button itself). */

@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { launchApp, restartApp } from './lib/app.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
-import { api, openTreeRows, present, requestPayload, signIn } from './lib/workbench.mjs';
+import { api, openTreeRows, present, replaceText, requestPayload, signIn } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -62,8 +62,7 @@ async function clickTab(app, title) {
 /** Types into the request's URL field the way a user would (focus, select all, type). */
 async function setUrl(app, text) {
   const id = await app.find('[data-tour="request-bar"] input[aria-label="URL"]');
-  await app.cmd('POST', `/element/${id}/clear`, {});
-  await app.cmd('POST', `/element/${id}/value`, { text });
+  await replaceText(app, id, text);
 }
 const urlValue = (app) =>
   app.exec('return document.querySelector(\'[data-tour="request-bar"] input[aria-label="URL"]\')?.value ?? null');

@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp, restartApp } from './lib/app.mjs';
 import { activateWindow, startWindowManager, xdotool } from './lib/desktop.mjs';
-import { shootBothThemes, treeShows } from './lib/workbench.mjs';
+import { shootBothThemes, submitSignIn, treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -49,11 +49,11 @@ async function reachWorkspace(app, cloud) {
   }
   if (where === 'login') {
     await app.type('input[name="phone"]', MOBILE);
-    await app.click('.pm-signin__submit');
+    await submitSignIn(app);
     await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
     const code = await cloud.lastCode(MOBILE);
     for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-    await app.click('.pm-signin__submit');
+    await submitSignIn(app);
   }
   try {
     await app.waitFor(() => treeShows(app, '[data-tour="sidebar-tree"] .pm-tree-row--request'), {

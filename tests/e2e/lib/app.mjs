@@ -30,6 +30,15 @@ export function makeHome() {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+/** Whether process `pid` still runs (a zombie counts as ended). */
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
 const TIME_SCALE = Number(process.env.KELU_E2E_TIME_SCALE || 2);
 
 async function request(base, method, path, body, timeoutMs = 30000) {
@@ -128,6 +137,28 @@ export class App {
     await this.cmd('DELETE', '/actions');
   }
 
+  /** What the page shows, in one line, for the message of a wait that ran out. */
+  async glance() {
+    try {
+      const g = await this.cmd(
+        'POST',
+        '/execute/sync',
+        {
+          script: `const text = (e) => (e.textContent || '').replace(/\\s+/g, ' ').trim().slice(0, 120);
+            return { path: location.pathname + location.search,
+              dialogs: [...document.querySelectorAll('[role=dialog], [role=alertdialog]')].map(text),
+              toasts: [...document.querySelectorAll('[data-sonner-toast]')].map(text),
+              body: text(document.body) };`,
+          args: [],
+        },
+        5000,
+      );
+      return `the page: ${JSON.stringify(g)}`;
+    } catch (e) {
+      return `the page could not be read (${e.message})`;
+    }
+  }
+
   async waitFor(
     predicate,
     { timeout = Number(process.env.KELU_E2E_WAIT_MS || 10000), interval = 100, message = 'condition' } = {},
@@ -143,7 +174,7 @@ export class App {
       } catch (e) {
         last = e;
       }
-      if (Date.now() > end) throw new Error(`timed out waiting for ${message}: ${last}`);
+      if (Date.now() > end) throw new Error(`timed out waiting for ${message}: ${last}; ${await this.glance()}`);
       await sleep(interval);
     }
   }
@@ -197,6 +228,13 @@ export class App {
   }
 
   async quit() {
+    // Found first: once the driver is gone the app is no longer below it.
+    let pid = null;
+    try {
+      pid = this.processId(this.binary);
+    } catch {
+      // no such executable to look for
+    }
     try {
       await request(this.base, 'DELETE', `/session/${this.session}`, undefined, 10000);
     } catch {
@@ -204,6 +242,17 @@ export class App {
     }
     this.driver.kill('SIGTERM');
     await Promise.race([this.exited, sleep(3000)]);
+    // An app left running (a session end that timed out on a busy machine) would live on into the
+    // next test file, answer its cloud with a stale session and sign the shared keyring out.
+    for (const signal of ['SIGTERM', 'SIGKILL']) {
+      if (pid === null || !alive(pid)) break;
+      try {
+        process.kill(pid, signal);
+      } catch {
+        break;
+      }
+      for (let i = 0; i < 50 && alive(pid); i++) await sleep(100);
+    }
   }
 }
 

@@ -15,10 +15,21 @@ export const openTreeRows = (app) =>
      return closed.length;`,
   );
 
-/** Whether the sidebar shows `css` once its rows are open (the tree starts closed). */
+/**
+ * Whether the sidebar shows `css` once its rows are open (the tree starts closed). The tree draws
+ * only the rows in view: while `css` is not drawn, each call scrolls the tree on by most of a
+ * view (back to the top after the end), so a wait that repeats it finds a row anywhere.
+ */
 export async function treeShows(app, css) {
   await openTreeRows(app);
-  return present(app, css);
+  return app.exec(
+    `if (document.querySelector(arguments[0])) return true;
+     const s = document.querySelector('[data-tour="sidebar-tree"] [role="tree"]');
+     const max = s ? s.scrollHeight - s.clientHeight : 0;
+     if (max > 0) s.scrollTop = s.scrollTop >= max - 1 ? 0 : Math.min(max, s.scrollTop + s.clientHeight * 0.8);
+     return false;`,
+    css,
+  );
 }
 
 /** Signs in with the printed one-time code; done when `until` (default: a request row) shows. */
@@ -36,12 +47,20 @@ export async function signIn(app, cloud, mobile, { until = '[data-tour="sidebar-
     { timeout: 20000, message: 'the sign-in page' },
   );
   await app.type('input[name="phone"]', mobile);
-  await app.click('.pm-signin__submit');
+  await submitSignIn(app);
   await app.waitFor(() => present(app, 'input[aria-label="Digit 1"]'), { message: 'the code step' });
   const code = await cloud.lastCode(mobile);
   for (let i = 0; i < 6; i++) await app.type(`input[aria-label="Digit ${i + 1}"]`, code[i]);
-  await app.click('.pm-signin__submit');
+  await submitSignIn(app);
   await app.waitFor(() => treeShows(app, until), { timeout: 20000, message: 'the workspace page' });
+}
+
+/** Presses the sign-in step's button once the typed text has enabled it (a click before is lost). */
+export async function submitSignIn(app) {
+  await app.waitFor(() => app.exec(`return document.querySelector('.pm-signin__submit')?.disabled === false`), {
+    message: 'the sign-in button enabled',
+  });
+  await app.click('.pm-signin__submit');
 }
 
 /** Runs a cloud mutation in the page: its value, or a failed assertion with the error. */
@@ -63,6 +82,23 @@ export const loadTree = (app, wid) =>
 export async function mutateData(app, name, bound, variables) {
   const v = await mutate(app, name, bound, variables);
   return v?.data ?? v;
+}
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+/**
+ * Empties the field with element id `id` the way an edit does, with an input event the page
+ * sees (a WebDriver clear sends none, so any render before the page notices puts the old text
+ * back), then types `text` into it with real keys.
+ */
+export async function replaceText(app, id, text) {
+  await app.exec(
+    `const el = arguments[0];
+     Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, '');
+     el.dispatchEvent(new Event('input', { bubbles: true }));`,
+    { [ELEMENT]: id },
+  );
+  if (text) await app.cmd('POST', `/element/${id}/value`, { text });
 }
 
 /** Clicks the first enabled button (within `scope`) whose text is exactly `text`, once it shows. */
