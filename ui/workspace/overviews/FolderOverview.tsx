@@ -62,7 +62,7 @@ function RequestList({
 export function FolderOverview({ folder, onAddRequest, onAddSubFolder, onOpenRequest }: FolderOverviewProps) {
   const requests = folder.requests ?? [];
   return (
-    <div className="kelu-ov" data-testid="folder-overview">
+    <div className="kelu-ov kelu-ov--folder" data-testid="folder-overview">
       <div className="kelu-ov__inner">
         <header className="kelu-ov-head">
           <span className="kelu-ov-head__tile kelu-ov-head__tile--accent" aria-hidden>
