@@ -1,5 +1,5 @@
 import { FolderOpen, FolderPlus, Plus } from 'lucide-react';
-import { useCallback } from 'react';
+import { memo, useCallback, useRef } from 'react';
 import { methodClassName } from '../../model/methods';
 import type { Folder, RecordId, RequestRecord } from '../../model/types';
 import { folderCountLine, methodLabel } from './overviewCounts';
@@ -13,7 +13,13 @@ export type FolderOverviewProps = {
   onOpenRequest: (requestId: RecordId) => void;
 };
 
-function RequestItem({ request, onOpen }: { request: RequestRecord; onOpen: (requestId: RecordId) => void }) {
+const RequestItem = memo(function RequestItem({
+  request,
+  onOpen,
+}: {
+  request: RequestRecord;
+  onOpen: (requestId: RecordId) => void;
+}) {
   const method = methodLabel(request.method);
   return (
     <li data-row={String(request.id)}>
@@ -24,7 +30,7 @@ function RequestItem({ request, onOpen }: { request: RequestRecord; onOpen: (req
       </button>
     </li>
   );
-}
+});
 
 /** The folder's requests in stored order; only those in view are rendered. */
 function RequestList({
@@ -35,6 +41,10 @@ function RequestList({
   onOpenRequest: (requestId: RecordId) => void;
 }) {
   const indexOf = useCallback((key: string) => requests.findIndex((r) => String(r.id) === key), [requests]);
+  // One handler for every row, so a row whose request did not change need not render again.
+  const latest = useRef(onOpenRequest);
+  latest.current = onOpenRequest;
+  const onOpen = useCallback((requestId: RecordId) => latest.current(requestId), []);
   const { listRef, parts, gapPx, onFocus, onBlur } = useWindowedList<HTMLUListElement>(
     requests.length,
     '.kelu-ov',
@@ -53,7 +63,7 @@ function RequestList({
           ? [<li key={`gap:${i}`} aria-hidden style={{ height: gapPx(part.count) }} />]
           : requests
               .slice(part.from, part.to)
-              .map((request) => <RequestItem key={String(request.id)} request={request} onOpen={onOpenRequest} />),
+              .map((request) => <RequestItem key={String(request.id)} request={request} onOpen={onOpen} />),
       )}
     </ul>
   );
