@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Folder, Project, RequestRecord, Workspace } from '../../model/types';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '.';
+import { listParts, type ListPart } from './useWindowedList';
 
 afterEach(cleanup);
 
@@ -238,10 +239,39 @@ describe('FolderOverview with a thousand requests', () => {
     scrollTo(LIST_TOP + 600 * ROW);
     expect(document.activeElement).toBe(third);
     const ids = shownIds();
-    expect(ids[0]).toBe(3);
-    expect(ids[1]).toBeGreaterThan(590);
+    expect(ids.slice(0, 3)).toEqual([2, 3, 4]);
+    expect(ids[3]).toBeGreaterThan(590);
     expect(spacers()).toHaveLength(3);
     act(() => screen.getByRole('button', { name: 'Add request' }).focus());
     expect(shownIds()).not.toContain(3);
+  });
+});
+
+describe('listParts', () => {
+  const rows = (from: number, to: number): ListPart => ({ kind: 'rows', from, to });
+  const gap = (count: number): ListPart => ({ kind: 'gap', count });
+  it.each<[string, [number, number, number, number | null], ListPart[]]>([
+    ['the window alone', [100, 10, 20, null], [gap(10), rows(10, 20), gap(80)]],
+    ['the window from the top', [100, 0, 20, null], [rows(0, 20), gap(80)]],
+    ['the window to the end', [100, 80, 100, null], [gap(80), rows(80, 100)]],
+    ['a held row inside the window changes nothing', [100, 10, 20, 15], [gap(10), rows(10, 20), gap(80)]],
+    [
+      'a held row far below, with its neighbours',
+      [100, 10, 20, 50],
+      [gap(10), rows(10, 20), gap(29), rows(49, 52), gap(48)],
+    ],
+    ['a held row far above', [100, 60, 70, 5], [gap(4), rows(4, 7), gap(53), rows(60, 70), gap(30)]],
+    ['a held row next to the window joins it', [100, 10, 20, 20], [gap(10), rows(10, 22), gap(78)]],
+    ['a held row just above the window joins it', [100, 10, 20, 8], [gap(7), rows(7, 20), gap(80)]],
+    ['the first row held', [100, 50, 60, 0], [rows(0, 2), gap(48), rows(50, 60), gap(40)]],
+    ['the last row held', [100, 0, 10, 99], [rows(0, 10), gap(88), rows(98, 100)]],
+    ['a held row that is gone', [100, 0, 10, 140], [rows(0, 10), gap(90)]],
+    ['no rows in view', [3, 3, 3, 1], [rows(0, 3)]],
+    ['an empty list', [0, 0, 0, null], []],
+  ])('%s', (_name, [count, first, last, held], expected) => {
+    const parts = listParts(count, first, last, held);
+    expect(parts).toEqual(expected);
+    const covered = parts.reduce((n, p) => n + (p.kind === 'gap' ? p.count : p.to - p.from), 0);
+    expect(covered).toBe(count);
   });
 });

@@ -1,8 +1,8 @@
 // A list of same-height rows inside a scrolled page that renders only the rows in view (and a
 // margin around them), with spacers standing for the others: a folder of a thousand requests
-// costs the few dozen rows that show. The row that holds the focus stays rendered wherever the
-// page scrolls, so the keyboard never loses its place; moving the focus row by row scrolls the
-// next row into view, which renders the rows after it.
+// costs the few dozen rows that show. The row that holds the focus stays rendered, with its
+// neighbours, wherever the page scrolls, so the keyboard never loses its place; moving the focus
+// row by row scrolls the next row into view, which renders the rows after it.
 import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
 
 const OVERSCAN_PX = 200;
@@ -14,17 +14,24 @@ const FALLBACK_VIEW_PX = 900;
 /** A run of rows to render, or a spacer standing for `count` rows that are not. */
 export type ListPart = { kind: 'rows'; from: number; to: number } | { kind: 'gap'; count: number };
 
-/** The parts of a list of `count` rows when rows `first` to `last` (exclusive) and `held` show. */
+/**
+ * The parts of a list of `count` rows when rows `first` to `last` (exclusive) show, and the row
+ * `held` with its neighbours, so that the keys that move the focus on find the rows around it.
+ */
 export function listParts(count: number, first: number, last: number, held: number | null): ListPart[] {
   const runs: [number, number][] = [];
   if (first < last) runs.push([first, last]);
-  if (held !== null && held >= 0 && held < count && (held < first || held >= last)) {
-    runs.push([held, held + 1]);
-    runs.sort((a, b) => a[0] - b[0]);
-  }
+  if (held !== null && held >= 0 && held < count) runs.push([Math.max(0, held - 1), Math.min(count, held + 2)]);
+  runs.sort((a, b) => a[0] - b[0]);
   const parts: ListPart[] = [];
   let at = 0;
   for (const [from, to] of runs) {
+    const prev = parts[parts.length - 1];
+    if (prev?.kind === 'rows' && from <= prev.to) {
+      prev.to = Math.max(prev.to, to);
+      at = prev.to;
+      continue;
+    }
     if (from > at) parts.push({ kind: 'gap', count: from - at });
     parts.push({ kind: 'rows', from, to });
     at = to;
