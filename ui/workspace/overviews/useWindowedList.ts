@@ -4,6 +4,7 @@
 // neighbours, wherever the page scrolls, so the keyboard never loses its place; moving the focus
 // row by row scrolls the next row into view, which renders the rows after it.
 import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent } from 'react';
+import { flushSync } from 'react-dom';
 
 const OVERSCAN_PX = 200;
 /** Until a row has been measured: about one row of the overview lists. */
@@ -92,12 +93,15 @@ export function useWindowedList<E extends HTMLElement>(
       });
     };
     measure();
-    el.addEventListener('scroll', measure, { passive: true });
+    // Rendered within the scroll event, so the frame that shows the new scroll position already
+    // holds its rows.
+    const onScroll = () => flushSync(measure);
+    el.addEventListener('scroll', onScroll, { passive: true });
     const ro = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
     ro?.observe(el);
     ro?.observe(list);
     return () => {
-      el.removeEventListener('scroll', measure);
+      el.removeEventListener('scroll', onScroll);
       ro?.disconnect();
     };
   }, [scroller, count]);

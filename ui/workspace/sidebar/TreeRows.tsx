@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import type { TreeSelection } from '../../model/tree/types';
 import { firstRowAt, type TreeRowList } from './flattenTree';
 import { isRowSelected, renameKeyOf, TreeRow, type RowContext } from './TreeRow';
@@ -75,7 +76,9 @@ export function TreeRows({
       aria-label="Workspace tree"
       onScroll={(e) => {
         const el = e.currentTarget;
-        setView({ top: el.scrollTop, height: el.clientHeight || 800 });
+        // Rendered within the scroll event, so the frame that shows the new scroll position
+        // already holds its rows.
+        flushSync(() => setView({ top: el.scrollTop, height: el.clientHeight || 800 }));
       }}
     >
       <div style={{ height: before }} aria-hidden />
