@@ -1,8 +1,9 @@
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Folder, Project, RequestRecord, Workspace } from '../../model/types';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '.';
+import { listParts, type ListPart } from './useWindowedList';
 
 afterEach(cleanup);
 
@@ -167,5 +168,110 @@ describe('FolderOverview', () => {
       />,
     );
     expect(screen.getByTestId('overview-count-line')).toHaveTextContent('1 request · 0 sub-folders');
+  });
+});
+
+describe('FolderOverview with a thousand requests', () => {
+  // A laid-out page: the overview scrolls 600 px of view, its list starts 200 px down and each
+  // row is 34 px tall.
+  const ROW = 34;
+  const LIST_TOP = 200;
+  beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains('kelu-ov') ? 600 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const scroller = this.closest('.kelu-ov') as HTMLElement | null;
+      const top = this.matches('ul') ? LIST_TOP - (scroller?.scrollTop ?? 0) : 0;
+      const height = this.matches('li[data-row]') ? ROW : 0;
+      return { top, height, bottom: top + height, left: 0, right: 0, width: 0, x: 0, y: top, toJSON: () => ({}) };
+    });
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const many = () =>
+    folder(
+      1,
+      Array.from({ length: 1000 }, (_, i) => req(i + 1)),
+    );
+  const shownIds = () =>
+    [...document.querySelectorAll('.kelu-ov-folder-requests li[data-row]')].map((li) =>
+      Number(li.getAttribute('data-row')),
+    );
+  const spacers = () =>
+    [...document.querySelectorAll<HTMLElement>('.kelu-ov-folder-requests li[aria-hidden]')].map(
+      (li) => li.style.height,
+    );
+  function scrollTo(top: number) {
+    const el = screen.getByTestId('folder-overview');
+    el.scrollTop = top;
+    act(() => {
+      fireEvent.scroll(el);
+    });
+  }
+
+  it('renders the rows in view and a margin, with spacers standing for the others', () => {
+    const h = { onAddRequest: vi.fn(), onAddSubFolder: vi.fn(), onOpenRequest: vi.fn() };
+    render(<FolderOverview folder={many()} {...h} />);
+    // 600 px of view from the top and 200 px below it, less the 200 px above the list.
+    const first = shownIds();
+    expect(first[0]).toBe(1);
+    expect(first.length).toBe(Math.ceil(600 / ROW));
+    expect(spacers()).toEqual([`${(1000 - first.length) * ROW}px`]);
+
+    scrollTo(LIST_TOP + 500 * ROW);
+    const middle = shownIds();
+    expect(middle).toContain(501);
+    expect(middle.length).toBeLessThan(40);
+    expect(middle).toEqual(Array.from({ length: middle.length }, (_, i) => middle[0] + i));
+    expect(spacers()).toEqual([`${(middle[0] - 1) * ROW}px`, `${(1000 - middle[0] + 1 - middle.length) * ROW}px`]);
+
+    scrollTo(LIST_TOP + 1000 * ROW - 600);
+    expect(shownIds().at(-1)).toBe(1000);
+    fireEvent.click(screen.getByRole('button', { name: /Request 1000/ }));
+    expect(h.onOpenRequest).toHaveBeenCalledWith(1000);
+  });
+
+  it('keeps the focused row while the page scrolls away, in its place among the others', () => {
+    render(<FolderOverview folder={many()} onAddRequest={vi.fn()} onAddSubFolder={vi.fn()} onOpenRequest={vi.fn()} />);
+    const third = screen.getByRole('button', { name: /Request 3\b/ });
+    act(() => third.focus());
+    scrollTo(LIST_TOP + 600 * ROW);
+    expect(document.activeElement).toBe(third);
+    const ids = shownIds();
+    expect(ids.slice(0, 3)).toEqual([2, 3, 4]);
+    expect(ids[3]).toBeGreaterThan(590);
+    expect(spacers()).toHaveLength(3);
+    act(() => screen.getByRole('button', { name: 'Add request' }).focus());
+    expect(shownIds()).not.toContain(3);
+  });
+});
+
+describe('listParts', () => {
+  const rows = (from: number, to: number): ListPart => ({ kind: 'rows', from, to });
+  const gap = (count: number): ListPart => ({ kind: 'gap', count });
+  it.each<[string, [number, number, number, number | null], ListPart[]]>([
+    ['the window alone', [100, 10, 20, null], [gap(10), rows(10, 20), gap(80)]],
+    ['the window from the top', [100, 0, 20, null], [rows(0, 20), gap(80)]],
+    ['the window to the end', [100, 80, 100, null], [gap(80), rows(80, 100)]],
+    ['a held row inside the window changes nothing', [100, 10, 20, 15], [gap(10), rows(10, 20), gap(80)]],
+    [
+      'a held row far below, with its neighbours',
+      [100, 10, 20, 50],
+      [gap(10), rows(10, 20), gap(29), rows(49, 52), gap(48)],
+    ],
+    ['a held row far above', [100, 60, 70, 5], [gap(4), rows(4, 7), gap(53), rows(60, 70), gap(30)]],
+    ['a held row next to the window joins it', [100, 10, 20, 20], [gap(10), rows(10, 22), gap(78)]],
+    ['a held row just above the window joins it', [100, 10, 20, 8], [gap(7), rows(7, 20), gap(80)]],
+    ['the first row held', [100, 50, 60, 0], [rows(0, 2), gap(48), rows(50, 60), gap(40)]],
+    ['the last row held', [100, 0, 10, 99], [rows(0, 10), gap(88), rows(98, 100)]],
+    ['a held row that is gone', [100, 0, 10, 140], [rows(0, 10), gap(90)]],
+    ['no rows in view', [3, 3, 3, 1], [rows(0, 3)]],
+    ['an empty list', [0, 0, 0, null], []],
+  ])('%s', (_name, [count, first, last, held], expected) => {
+    const parts = listParts(count, first, last, held);
+    expect(parts).toEqual(expected);
+    const covered = parts.reduce((n, p) => n + (p.kind === 'gap' ? p.count : p.to - p.from), 0);
+    expect(covered).toBe(count);
   });
 });

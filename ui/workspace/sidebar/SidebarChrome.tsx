@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import * as Tooltip from '@radix-ui/react-tooltip';
 import { Plus } from 'lucide-react';
 import { useInstalledVersion } from '../../base/installedVersion';
@@ -5,7 +6,7 @@ import type { TreeActionTarget } from '../../model/tree/types';
 import type { SidebarTreeProps } from './sidebarTreeProps';
 import { TreeContextMenu, TreeMoreActionsButton } from './treeMenus';
 
-export function SidebarHeader({ props }: { props: SidebarTreeProps }) {
+export const SidebarHeader = memo(function SidebarHeader({ props }: { props: SidebarTreeProps }) {
   const { workspace, canPaste, onTreeAction } = props;
   const target: TreeActionTarget = { type: 'workspace' };
   const name = workspace?.name ?? '—';
@@ -42,9 +43,9 @@ export function SidebarHeader({ props }: { props: SidebarTreeProps }) {
       </div>
     </TreeContextMenu>
   );
-}
+});
 
-export function SidebarFooter() {
+export const SidebarFooter = memo(function SidebarFooter() {
   const version = useInstalledVersion();
   return (
     <div className="pm-tree__footer">
@@ -52,4 +53,4 @@ export function SidebarFooter() {
       <span>{version ? `v${version}` : ''}</span>
     </div>
   );
-}
+});

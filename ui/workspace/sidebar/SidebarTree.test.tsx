@@ -168,6 +168,46 @@ describe('SidebarTree search and states', () => {
     expect(requestRow(200).querySelector('.pm-tree-drag-handle--empty')).not.toBeNull();
   });
 
+  it('each text of a search typed and erased shows its own rows', () => {
+    setup({ expanded: {} });
+    const input = screen.getByPlaceholderText('Search collection...');
+    const names = () => [...document.querySelectorAll('.pm-tree-row__name')].map((n) => n.textContent);
+    const steps: [string, string[]][] = [
+      ['u', ['Accounts', 'Users', 'Admin', 'Audit log', 'List users', 'Create']],
+      ['us', ['Accounts', 'Users', 'List users', 'Create']],
+      ['user ', []],
+      ['us', ['Accounts', 'Users', 'List users', 'Create']],
+      ['au', ['Accounts', 'Users', 'Admin', 'Audit log']],
+      ['', ['Accounts', 'Empty']],
+    ];
+    for (const [text, expected] of steps) {
+      fireEvent.change(input, { target: { value: text } });
+      expect(names(), text).toEqual(expected);
+      expect(screen.queryByText('No matches in this workspace.') !== null, text).toBe(expected.length === 0);
+    }
+  });
+
+  it('marks the selected row only, and follows a new selection', () => {
+    const { props, view } = setup({ selection: { kind: 'request', requestId: 100, folderId: 10 } });
+    const marked = () =>
+      [...document.querySelectorAll('[data-active], [data-folder-active]')].map(
+        (r) => r.getAttribute('data-request-id') ?? `folder ${r.getAttribute('data-folder-id')}`,
+      );
+    expect(marked()).toEqual(['100']);
+    const again = (selection: SidebarTreeProps['selection']) =>
+      view.rerender(
+        <AppContextMenuProvider>
+          <SidebarTree {...props} selection={selection} />
+        </AppContextMenuProvider>,
+      );
+    again({ kind: 'request', requestId: 101, folderId: 10 });
+    expect(marked()).toEqual(['101']);
+    again({ kind: 'folder', folderId: 11 });
+    expect(marked()).toEqual(['folder 11']);
+    again(null);
+    expect(marked()).toEqual([]);
+  });
+
   it.each([
     [{ workspace: null }, 'No workspace selected.'],
     [{ isError: true, workspace: null }, 'Failed to load workspace.'],

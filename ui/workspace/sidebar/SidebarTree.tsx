@@ -1,17 +1,16 @@
 import { Search } from 'lucide-react';
-import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { reorderRequestIds } from '../../cloud/query/cacheEdits';
 import { ListSkeleton } from '../../base/common/ListSkeleton';
 import { accentColor } from './namePromptKey';
-import { filterWorkspaceTree } from '../../model/tree/filterWorkspaceTree';
 import { findFolder } from '../../model/tree/findInTree';
-import { expandAllKeys } from '../../model/tree/treeKeys';
+import { prepareTreeSearch, searchTreeIndex, treeIndex } from '../../model/tree/treeIndex';
 import type { TreeDragItem, TreeDropTarget } from '../../model/tree/types';
-import { flattenTree } from './flattenTree';
+import { NO_ROWS, listTreeRows, type TreeRowList } from './flattenTree';
 import { SidebarFooter, SidebarHeader } from './SidebarChrome';
 import type { SidebarTreeProps } from './sidebarTreeProps';
 import { useTreeDragDrop } from './treeDragDrop';
-import type { RowContext } from './TreeRow';
+import type { RowContext, RowHandlers } from './TreeRow';
 import { TreeRows } from './TreeRows';
 import { useSidebarKeys } from './useSidebarKeys';
 import './sidebarTree.css';
@@ -27,15 +26,38 @@ export const SidebarTree = memo(function SidebarTree(props: SidebarTreeProps) {
   const [renamingKey, setRenamingKey] = useState<string | null>(null);
   const accent = useMemo(() => accentColor(), []);
 
-  const shown = useMemo(() => (workspace ? filterWorkspaceTree(workspace, query) : null), [workspace, query]);
-  const open = useMemo(
-    () => (searching && shown ? { ...expanded, ...expandAllKeys(shown) } : expanded),
-    [searching, shown, expanded],
+  const index = useMemo(() => (workspace ? treeIndex(workspace) : null), [workspace]);
+  const found = useMemo(() => (index && searching ? searchTreeIndex(index, query) : null), [index, searching, query]);
+  const listed = useRef<TreeRowList | null>(null);
+  const rows = useMemo(
+    () => (index ? listTreeRows(index, expanded, accent, found, listed.current) : null),
+    [index, expanded, accent, found],
   );
-  const rows = useMemo(() => (shown ? flattenTree(shown, open, accent) : []), [shown, open, accent]);
+  listed.current = rows;
+  // The search's texts are taken while the page is idle, not at the first keystroke.
+  useEffect(() => {
+    if (!index) return;
+    const timer = setTimeout(() => prepareTreeSearch(index), 200);
+    return () => clearTimeout(timer);
+  }, [index]);
 
   const latest = useRef(props);
   latest.current = props;
+  const on = useMemo<RowHandlers>(
+    () => ({
+      onToggle: (key) => latest.current.onToggle(key),
+      onSelectProject: (id) => latest.current.onSelectProject(id),
+      onSelectFolder: (id) => latest.current.onSelectFolder(id),
+      onSelectRequest: (r) => latest.current.onSelectRequest(r),
+      onOpenExample: (e) => latest.current.onOpenExample(e),
+      onRenameProject: (id, name) => latest.current.onRenameProject(id, name),
+      onRenameFolder: (id, name) => latest.current.onRenameFolder(id, name),
+      onRenameRequest: (folderId, id, name) => latest.current.onRenameRequest(folderId, id, name),
+      onRenameExample: (requestId, id, name) => latest.current.onRenameExample(requestId, id, name),
+      onTreeAction: (action, target) => latest.current.onTreeAction(action, target),
+    }),
+    [],
+  );
   const onReorder = useCallback((item: TreeDragItem, target: TreeDropTarget) => {
     const p = latest.current;
     if (item.kind !== 'request' || target.kind !== 'request') return;
@@ -53,9 +75,10 @@ export const SidebarTree = memo(function SidebarTree(props: SidebarTreeProps) {
 
   useSidebarKeys(latest, setRenamingKey);
 
+  const { canPaste, isSavingFolderOrder } = props;
   const ctx = useMemo<RowContext>(
-    () => ({ props, dnd, searching, renamingKey, setRenamingKey }),
-    [props, dnd, searching, renamingKey],
+    () => ({ on, canPaste, isSavingFolderOrder, dnd, searching, setRenamingKey }),
+    [on, canPaste, isSavingFolderOrder, dnd, searching],
   );
 
   let body: ReactNode;
@@ -70,7 +93,7 @@ export const SidebarTree = memo(function SidebarTree(props: SidebarTreeProps) {
     body = <ListSkeleton className="pm-tree__skeleton" />;
   } else if (isError && !workspace) {
     body = <div className="pm-tree__empty">Failed to load workspace.</div>;
-  } else if (shown && shown.projects.length === 0) {
+  } else if (rows && rows.projects === 0) {
     body = searching ? (
       <div className="pm-tree__empty">No matches in this workspace.</div>
     ) : (
@@ -82,7 +105,15 @@ export const SidebarTree = memo(function SidebarTree(props: SidebarTreeProps) {
       </div>
     );
   } else {
-    body = <TreeRows rows={rows} ctx={ctx} scrollToKey={renamingKey} />;
+    body = (
+      <TreeRows
+        rows={rows ?? NO_ROWS}
+        ctx={ctx}
+        selection={props.selection}
+        renamingKey={renamingKey}
+        scrollToKey={renamingKey}
+      />
+    );
   }
 
   return (

@@ -2,7 +2,8 @@ import { Folder as FolderIcon, FolderOpen, Layers, Loader2 } from 'lucide-react'
 import { memo, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { HttpStatusChip } from '../response/HttpStatusChip';
 import { exampleStatusCode } from '../../model/storedResponse';
-import type { TreeActionTarget, TreeDragItem, TreeDropTarget } from '../../model/tree/types';
+import type { RecordId } from '../../model/types';
+import type { TreeActionTarget, TreeDragItem, TreeDropTarget, TreeSelection } from '../../model/tree/types';
 import { rowHeight, type FlatRow } from './flattenTree';
 import type { SidebarTreeProps } from './sidebarTreeProps';
 import { treeBaseIndent, treeIndentStep, type TreeDragDrop } from './treeDragDrop';
@@ -17,13 +18,46 @@ export function isRowControlTarget(target: EventTarget | null): boolean {
   );
 }
 
+/** The tree's handlers the rows call. */
+export type RowHandlers = Pick<
+  SidebarTreeProps,
+  | 'onToggle'
+  | 'onSelectProject'
+  | 'onSelectFolder'
+  | 'onSelectRequest'
+  | 'onOpenExample'
+  | 'onRenameProject'
+  | 'onRenameFolder'
+  | 'onRenameRequest'
+  | 'onRenameExample'
+  | 'onTreeAction'
+>;
+
+/** What every row shares; it changes seldom, so a row renders again only when its own data does. */
 export type RowContext = {
-  props: SidebarTreeProps;
+  on: RowHandlers;
+  canPaste: boolean;
+  isSavingFolderOrder: (folderId: RecordId) => boolean;
   dnd: TreeDragDrop;
   searching: boolean;
-  renamingKey: string | null;
   setRenamingKey: (key: string | null) => void;
 };
+
+/** Whether the row is the selected item. */
+export function isRowSelected(row: FlatRow, selection: TreeSelection): boolean {
+  switch (row.type) {
+    case 'project':
+      return selection?.kind === 'project' && Number(selection.projectId) === Number(row.project.id);
+    case 'folder':
+      return selection?.kind === 'folder' && Number(selection.folderId) === Number(row.folder.id);
+    case 'request':
+      return selection?.kind === 'request' && Number(selection.requestId) === Number(row.request.id);
+    case 'example':
+      return selection?.kind === 'example' && Number(selection.exampleId) === Number(row.example.id);
+    default:
+      return false;
+  }
+}
 
 export function renameKeyOf(row: FlatRow): string | null {
   switch (row.type) {
@@ -80,8 +114,8 @@ function TreeRowShell({
   onRename?: (e: ReactMouseEvent) => void;
   children: ReactNode;
 }) {
-  const { props, dnd, searching } = ctx;
-  const { canPaste, onTreeAction } = props;
+  const { dnd, searching, canPaste } = ctx;
+  const { onTreeAction } = ctx.on;
   const dragging = sameDrag(dnd.dragging, row) ? { 'data-dragging': true } : {};
   return (
     <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
@@ -110,11 +144,19 @@ function TreeRowShell({
   );
 }
 
-export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: RowContext }) {
-  const { props, renamingKey, setRenamingKey } = ctx;
-  const { selection } = props;
+export const TreeRow = memo(function TreeRow({
+  row,
+  ctx,
+  selected,
+  renaming,
+}: {
+  row: FlatRow;
+  ctx: RowContext;
+  selected: boolean;
+  renaming: boolean;
+}) {
+  const { on, setRenamingKey } = ctx;
   const renameKey = renameKeyOf(row);
-  const renaming = renameKey !== null && renamingKey === renameKey;
   const stopRename = () => setRenamingKey(null);
   const startRename = (e: ReactMouseEvent) => {
     if (isRowControlTarget(e.target)) return;
@@ -132,7 +174,6 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
 
   if (row.type === 'project') {
     const { project } = row;
-    const selected = selection?.kind === 'project' && Number(selection.projectId) === Number(project.id);
     return (
       <TreeRowShell
         row={row}
@@ -146,17 +187,17 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
         }}
         drop={{ kind: 'project', projectId: project.id }}
         onActivate={() => {
-          if (!row.open) props.onToggle(row.key);
-          props.onSelectProject(project.id);
+          if (!row.open) on.onToggle(row.key);
+          on.onSelectProject(project.id);
         }}
         onRename={startRename}
       >
-        <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        <TreeChevron open={row.open} onToggle={() => on.onToggle(row.key)} />
         <Layers size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
         <RowName
           name={project.name}
           renaming={renaming}
-          onCommit={(name) => props.onRenameProject(project.id, name)}
+          onCommit={(name) => on.onRenameProject(project.id, name)}
           onDone={stopRename}
         />
       </TreeRowShell>
@@ -165,7 +206,6 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
 
   if (row.type === 'folder') {
     const { folder } = row;
-    const selected = selection?.kind === 'folder' && Number(selection.folderId) === Number(folder.id);
     const Icon = row.open ? FolderOpen : FolderIcon;
     return (
       <TreeRowShell
@@ -181,17 +221,17 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
         drop={{ kind: 'folder', folderId: folder.id }}
         drag={{ item: { kind: 'folder', folderId: folder.id }, title: 'Drag to move' }}
         onActivate={() => {
-          if (!row.open) props.onToggle(row.key);
-          props.onSelectFolder(folder.id);
+          if (!row.open) on.onToggle(row.key);
+          on.onSelectFolder(folder.id);
         }}
         onRename={startRename}
       >
-        <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+        <TreeChevron open={row.open} onToggle={() => on.onToggle(row.key)} />
         <Icon size={14} className="pm-tree-icon" style={{ color: row.color }} aria-hidden />
         <RowName
           name={folder.name}
           renaming={renaming}
-          onCommit={(name) => props.onRenameFolder(folder.id, name)}
+          onCommit={(name) => on.onRenameFolder(folder.id, name)}
           onDone={stopRename}
         />
       </TreeRowShell>
@@ -200,8 +240,8 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
 
   if (row.type === 'request') {
     const { request, folderId } = row;
-    const active = selection?.kind === 'request' && Number(selection.requestId) === Number(request.id);
-    const saving = props.isSavingFolderOrder(folderId);
+    const active = selected;
+    const saving = ctx.isSavingFolderOrder(folderId);
     const hasExamples = (request.examples ?? []).length > 0;
     return (
       <TreeRowShell
@@ -220,11 +260,11 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
           item: { kind: 'request', requestId: request.id, folderId },
           title: row.siblings >= 2 ? 'Drag to reorder' : 'Drag to move',
         }}
-        onActivate={() => props.onSelectRequest({ requestId: request.id, folderId })}
+        onActivate={() => on.onSelectRequest({ requestId: request.id, folderId })}
         onRename={startRename}
       >
         {hasExamples ? (
-          <TreeChevron open={row.open} onToggle={() => props.onToggle(row.key)} />
+          <TreeChevron open={row.open} onToggle={() => on.onToggle(row.key)} />
         ) : (
           <span className="pm-tree-chevron-space" aria-hidden />
         )}
@@ -232,7 +272,7 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
         <RowName
           name={request.name ?? ''}
           renaming={renaming}
-          onCommit={(n) => props.onRenameRequest(folderId, request.id, n)}
+          onCommit={(n) => on.onRenameRequest(folderId, request.id, n)}
           onDone={stopRename}
         />
         {saving && <Loader2 size={12} className="pm-tree-saving" aria-label="Saving order" role="img" />}
@@ -241,7 +281,7 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
   }
 
   const { example, request, folderId } = row;
-  const active = selection?.kind === 'example' && Number(selection.exampleId) === Number(example.id);
+  const active = selected;
   const method = (example.method ?? '').trim() !== '' ? example.method : request.method;
   const statusNumber = Number(example.status);
   const status = Number.isFinite(statusNumber) && statusNumber > 0 ? statusNumber : exampleStatusCode(example);
@@ -261,7 +301,7 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
         item: { kind: 'example', exampleId: example.id, requestId: request.id, folderId },
         title: 'Drag to move',
       }}
-      onActivate={() => props.onOpenExample({ exampleId: example.id, requestId: request.id, folderId })}
+      onActivate={() => on.onOpenExample({ exampleId: example.id, requestId: request.id, folderId })}
     >
       <span className="pm-tree-ex-badge" title="Example">
         EX
@@ -271,7 +311,7 @@ export const TreeRow = memo(function TreeRow({ row, ctx }: { row: FlatRow; ctx: 
         <InlineRenameField
           value={name}
           autoFocus={false}
-          onCommit={(n) => props.onRenameExample(request.id, example.id, n)}
+          onCommit={(n) => on.onRenameExample(request.id, example.id, n)}
           onDone={stopRename}
         />
       ) : (

@@ -1,13 +1,27 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { firstRowAt, rowHeight, rowOffsets, type FlatRow } from './flattenTree';
-import { renameKeyOf, TreeRow, type RowContext } from './TreeRow';
+import { useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
+import type { TreeSelection } from '../../model/tree/types';
+import { firstRowAt, type TreeRowList } from './flattenTree';
+import { isRowSelected, renameKeyOf, TreeRow, type RowContext } from './TreeRow';
 
 const OVERSCAN_PX = 140;
 
-export function TreeRows({ rows, ctx, scrollToKey }: { rows: FlatRow[]; ctx: RowContext; scrollToKey: string | null }) {
+export function TreeRows({
+  rows,
+  ctx,
+  selection,
+  renamingKey,
+  scrollToKey,
+}: {
+  rows: TreeRowList;
+  ctx: RowContext;
+  selection: TreeSelection;
+  renamingKey: string | null;
+  scrollToKey: string | null;
+}) {
   const scroller = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 800 });
-  const { offsets, total } = useMemo(() => rowOffsets(rows), [rows]);
+  const { offsets } = rows;
 
   useLayoutEffect(() => {
     const el = scroller.current;
@@ -24,20 +38,35 @@ export function TreeRows({ rows, ctx, scrollToKey }: { rows: FlatRow[]; ctx: Row
   useLayoutEffect(() => {
     const el = scroller.current;
     if (!el || !scrollToKey) return;
-    const index = rows.findIndex((r) => renameKeyOf(r) === scrollToKey);
+    const index = rows.indexOfRenameKey(scrollToKey);
     if (index < 0) return;
     const top = offsets[index];
-    const bottom = top + rowHeight(rows[index]);
+    const bottom = offsets[index + 1];
     if (top < el.scrollTop) el.scrollTop = top;
     else if (bottom > el.scrollTop + el.clientHeight) el.scrollTop = bottom - el.clientHeight;
   }, [scrollToKey, rows, offsets]);
 
-  const first = Math.max(0, firstRowAt(offsets, rows, view.top - OVERSCAN_PX));
+  const first = Math.max(0, firstRowAt(offsets, view.top - OVERSCAN_PX));
   let last = first;
   const limit = view.top + view.height + OVERSCAN_PX;
   while (last < rows.length && offsets[last] < limit) last++;
-  const before = rows.length > 0 && first < rows.length ? offsets[first] : 0;
-  const after = last < rows.length ? total - offsets[last] : 0;
+  const before = first < rows.length ? offsets[first] : 0;
+  const after = last < rows.length ? offsets[rows.length] - offsets[last] : 0;
+
+  const shown = [];
+  for (let i = first; i < last; i++) {
+    const row = rows.row(i);
+    const renameKey = renameKeyOf(row);
+    shown.push(
+      <TreeRow
+        key={row.key}
+        row={row}
+        ctx={ctx}
+        selected={isRowSelected(row, selection)}
+        renaming={renameKey !== null && renameKey === renamingKey}
+      />,
+    );
+  }
 
   return (
     <div
@@ -47,13 +76,13 @@ export function TreeRows({ rows, ctx, scrollToKey }: { rows: FlatRow[]; ctx: Row
       aria-label="Workspace tree"
       onScroll={(e) => {
         const el = e.currentTarget;
-        setView({ top: el.scrollTop, height: el.clientHeight || 800 });
+        // Rendered within the scroll event, so the frame that shows the new scroll position
+        // already holds its rows.
+        flushSync(() => setView({ top: el.scrollTop, height: el.clientHeight || 800 }));
       }}
     >
       <div style={{ height: before }} aria-hidden />
-      {rows.slice(first, last).map((row) => (
-        <TreeRow key={row.key} row={row} ctx={ctx} />
-      ))}
+      {shown}
       <div style={{ height: after }} aria-hidden />
     </div>
   );

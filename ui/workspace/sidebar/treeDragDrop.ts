@@ -1,7 +1,7 @@
 // Pointer drag and drop of tree rows: a drag starts past `dragStartThreshold`, the destination is
 // the row under the pointer that carries a `data-tree-drop` key, and only destinations the move
 // rules allow are highlighted or acted on.
-import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import type { WorkspaceTree } from '../../model/tree/findInTree';
 import { canDropOn, isReorderDrop } from '../../model/tree/treeMoves';
 import type { TreeDragItem, TreeDropTarget } from '../../model/tree/types';
@@ -136,5 +136,7 @@ export function useTreeDragDrop(
     },
     [inert, overKey],
   );
-  return { bindDragSource, bindDropTarget, dragging: inert ? null : dragging };
+  const shown = inert ? null : dragging;
+  // One object while nothing changes, so the rows it is handed to need not render again.
+  return useMemo(() => ({ bindDragSource, bindDropTarget, dragging: shown }), [bindDragSource, bindDropTarget, shown]);
 }
