@@ -9,7 +9,7 @@ import { before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startEchoOrigin } from './lib/echo.mjs';
 import { useSignedInApp } from './lib/session.mjs';
-import { clickButton, mutateData as mutate, present, shootBothThemes, treeShows } from './lib/workbench.mjs';
+import { clickButton, mutateData as mutate, present, shootBothThemes, treeScrollsTo } from './lib/workbench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const MOBILE = '09127770018';
@@ -77,7 +77,7 @@ describe('code samples, models and the runner', { concurrency: false }, () => {
     projectId = tools.id;
     ids.splice(0, ids.length, ...tools.folders[0].requests.map((r) => r.id));
     assert.equal(ids.length, 5);
-    await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${ids[0]}"]`), {
+    await app.waitFor(() => treeScrollsTo(app, `.pm-tree-row--request[data-request-id="${ids[0]}"]`), {
       timeout: 15000,
       message: 'the new requests in the tree',
     });

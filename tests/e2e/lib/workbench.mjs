@@ -15,13 +15,19 @@ export const openTreeRows = (app) =>
      return closed.length;`,
   );
 
-/**
- * Whether the sidebar shows `css` once its rows are open (the tree starts closed). The tree draws
- * only the rows in view: while `css` is not drawn, each call scrolls the tree on by most of a
- * view (back to the top after the end), so a wait that repeats it finds a row anywhere.
- */
+/** Whether the sidebar shows `css` once its rows are open (the tree starts closed). */
 export async function treeShows(app, css) {
   await openTreeRows(app);
+  return present(app, css);
+}
+
+/**
+ * Like `treeShows`, for a row that may lie outside the view: the tree draws only the rows in
+ * view, so once every row is open and `css` is still not drawn, each call scrolls the tree on by
+ * most of a view (back to the top after the end); a wait that repeats it finds the row anywhere.
+ */
+export async function treeScrollsTo(app, css) {
+  if ((await openTreeRows(app)) > 0) return false;
   return app.exec(
     `if (document.querySelector(arguments[0])) return true;
      const s = document.querySelector('[data-tour="sidebar-tree"] [role="tree"]');
@@ -127,7 +133,7 @@ export const themes = [
 ];
 
 export async function openRequest(app, id) {
-  await app.waitFor(() => treeShows(app, `.pm-tree-row--request[data-request-id="${id}"]`), {
+  await app.waitFor(() => treeScrollsTo(app, `.pm-tree-row--request[data-request-id="${id}"]`), {
     message: `request ${id}`,
   });
   await app.click(`.pm-tree-row--request[data-request-id="${id}"]`);
