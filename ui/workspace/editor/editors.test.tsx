@@ -8,7 +8,7 @@ import { AuthEditor } from './AuthEditor';
 import { BodyEditor, CONVERT_FAILED_MESSAGE } from './BodyEditor';
 import { BodyFieldsTable } from './BodyFieldsTable';
 import { clearAllInputHistories } from './InputHistory';
-import { RequestSections } from './RequestSections';
+import { RequestSections, type EditorSubTab } from './RequestSections';
 import { sameUrlBar, UrlBar } from './UrlBar';
 import { clearRememberedPaths, attachRememberedFilePaths } from './filePaths';
 
@@ -245,6 +245,77 @@ describe('RequestSections', () => {
     expect(patches[0].headers).toEqual([
       { id: 'h', key: 'content-type', value: 'application/json', enabled: true, comment: '' },
     ]);
+  });
+});
+
+describe('RequestSections after an edit elsewhere in the request', () => {
+  const initial = (): RequestModel => ({
+    ...createBlankRequest(),
+    url: 'https://api.test/a?x=1',
+    params: [{ id: 'p1', key: 'x', value: '1', enabled: true, comment: '' }],
+    bodyType: 'json',
+    body: '{}',
+  });
+  // [section, edit made elsewhere, what the section then shows or does]
+  const cases: [string, EditorSubTab, Partial<RequestModel>, (patches: Partial<RequestModel>[]) => void][] = [
+    [
+      'the parameter table rewrites the URL as it is now',
+      'params',
+      { url: 'https://api.test/b?x=1' },
+      (patches) => {
+        fireEvent.click(screen.getByRole('switch', { name: 'Disable row' }));
+        expect(patches[patches.length - 1].url).toBe('https://api.test/b');
+      },
+    ],
+    [
+      'the badge counts the rows as they are now',
+      'body',
+      { params: [] },
+      () => expect(screen.getByRole('tab', { name: /^Params/ })).toHaveTextContent(/^Params$/),
+    ],
+    [
+      'the authorization shows the token as it is now',
+      'auth',
+      { authType: 'bearer', authToken: 'typed' },
+      () => expect(screen.getByRole('textbox', { name: 'Token' })).toHaveValue('typed'),
+    ],
+    [
+      'a header preset finds the rows as they are now',
+      'headers',
+      { headers: [{ id: 'h', key: 'accept', value: 'text/plain', enabled: true, comment: '' }] },
+      (patches) => {
+        fireEvent.click(screen.getByRole('button', { name: 'Accept' }));
+        expect(patches[patches.length - 1].headers?.map((h) => [h.key, h.value])).toEqual([
+          ['accept', 'application/json'],
+        ]);
+      },
+    ],
+    [
+      'the body type switch starts from the body as it is now',
+      'body',
+      { body: '{"typed":"yes"}' },
+      (patches) => {
+        fireEvent.click(screen.getByRole('radio', { name: 'x-www-form-urlencoded' }));
+        expect(patches[patches.length - 1].bodyFields?.map((f) => [f.key, f.value])).toEqual([['typed', 'yes']]);
+      },
+    ],
+  ];
+  it.each(cases)('%s', (_name, section, edit, check) => {
+    const patches: Partial<RequestModel>[] = [];
+    render(
+      <Harness initial={initial()} onPatch={(patch) => patches.push(patch)}>
+        {(r, onChange) => (
+          <>
+            <RequestSections request={r} onChange={onChange} activeSubTab={section} />
+            <button type="button" onClick={() => onChange(edit)}>
+              edit elsewhere
+            </button>
+          </>
+        )}
+      </Harness>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'edit elsewhere' }));
+    check(patches);
   });
 });
 
