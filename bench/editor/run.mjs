@@ -3,7 +3,8 @@
 // events over WebDriver in alternating blocks (five per size by default). Prints, per size, the
 // median and 95th percentile from key press to the frame that shows it, the longest stall of the
 // page's thread while typing and in the pause after it (a 5 ms heartbeat), and the 5 MB figures
-// against the 1 KB ones of the same run.
+// against the 1 KB ones of the same run. The floor of the key figures is the idle frame: from a
+// moment with nothing to do to the end of the next frame drawn, measured in every block.
 //
 //   scripts/bench-app bench/editor/run.mjs     (BENCH_KEYS, BENCH_RUNS to change the amounts)
 
@@ -13,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { launchApp } from '../../tests/e2e/lib/app.mjs';
 import { startLocalCloud } from '../../tests/e2e/lib/localcloud.mjs';
 import { loadTree, mutate, openRequest, present, selectTab, signIn } from '../../tests/e2e/lib/workbench.mjs';
+import { figure, load, median, ms, printTable, ratio } from '../lib/figures.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../../config/app.json'), 'utf8'));
@@ -77,6 +79,14 @@ for (const m of performance.getEntriesByType('measure')) {
 const worst = b.gaps.filter(([at, gap]) => at - gap >= b.firstKey).sort((x, y) => y[1] - x[1]).slice(0, 5).map(([at, gap]) => [Math.round(at - gap - b.firstKey), Math.round(gap)]);
 return { keys: b.keys, typing, after, unsaved: pill, measures, worst, typedFor: b.lastKey - b.firstKey };`;
 
+// In the page: from a moment with nothing to do to the end of the next frame drawn (a task queued
+// from the frame's callback runs once that frame is drawn), as the key figures end.
+const IDLE = `
+const done = arguments[arguments.length - 1];
+const t0 = performance.now();
+requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0));`;
+const IDLE_SAMPLES = 8;
+
 const pct = (list, p) => {
   const sorted = [...list].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))] : NaN;
@@ -117,7 +127,13 @@ async function block(app, size) {
   await app.cmd('DELETE', '/actions');
   if (process.env.BENCH_VERBOSE) console.error(`  typed in ${Date.now() - t0} ms`);
   await sleep(AFTER_MS);
-  return app.exec(COLLECT);
+  const result = await app.exec(COLLECT);
+  result.idle = [];
+  for (let i = 0; i < IDLE_SAMPLES; i++) {
+    result.idle.push(await app.execAsyncLong(60000, IDLE));
+    await sleep(37); // a different phase of the frame each time
+  }
+  return result;
 }
 
 async function main() {
@@ -158,6 +174,8 @@ async function main() {
       await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
       await openBody(app);
     }
+    const loadBefore = load();
+    const idle = [];
     const results = Object.fromEntries(sizes.map((s) => [s.key, { keys: [], typing: [], after: [], unsaved: [] }]));
     for (let run = 0; run < RUNS; run++) {
       for (const size of run % 2 === 0 ? sizes : [...sizes].reverse()) {
@@ -167,6 +185,7 @@ async function main() {
         into.typing.push(r.typing);
         into.after.push(r.after);
         into.unsaved.push(r.unsaved);
+        idle.push(...r.idle);
         if (process.env.BENCH_VERBOSE)
           console.error(
             `  ${size.key} run ${run}: key median ${pct(r.keys, 50).toFixed(0)} ms, max ${Math.max(...r.keys).toFixed(0)} ms; stall typing ${r.typing.toFixed(0)} ms, after ${r.after.toFixed(0)} ms; keys over ${r.typedFor.toFixed(0)} ms; longest gaps [start, ms] ${JSON.stringify(r.worst)}`,
@@ -196,10 +215,33 @@ async function main() {
     }
     const [small, large] = sizes.map((s) => results[s.key]);
     console.log(
-      `5 MB / 1 KB: key→paint median ${(pct(large.keys, 50) / pct(small.keys, 50)).toFixed(2)} (goal ≤ 2), ` +
+      `5 MB / 1 KB: key→paint median ${(pct(large.keys, 50) / pct(small.keys, 50)).toFixed(2)}, ` +
         `p95 ${(pct(large.keys, 95) / pct(small.keys, 95)).toFixed(2)}; ` +
         `longest stall while typing ${Math.max(...large.typing).toFixed(0)} ms (1 KB ${Math.max(...small.typing).toFixed(0)} ms), ` +
         `after it stops ${Math.max(...large.after).toFixed(0)} ms (1 KB ${Math.max(...small.after).toFixed(0)} ms)`,
+    );
+    const floor = median(idle);
+    const smallKey = median(small.keys);
+    const largeKey = median(large.keys);
+    printTable(
+      `typing in the request body, medians of ${small.keys.length} and ${large.keys.length} keys, floor of ${idle.length} idle frames (load average ${loadBefore} before, ${load()} after)`,
+      [
+        figure({
+          figure: 'a key typed in a 1 KB body → painted',
+          value: ms(smallKey),
+          baseline: ms(floor),
+          goal: '≤ floor + 10 ms',
+          met: smallKey <= floor + 10,
+        }),
+        figure({
+          figure: 'a key typed in a 5 MB body → painted, against 1 KB',
+          value: ms(largeKey),
+          baseline: ms(smallKey),
+          ratio: ratio(largeKey, smallKey),
+          goal: '≤ 1.2x',
+          met: largeKey / smallKey <= 1.2,
+        }),
+      ],
     );
   } finally {
     await app.quit();

@@ -100,33 +100,22 @@ export function parseJsonWithComments(text: string): unknown {
   return JSON.parse(cleanRelaxed(text));
 }
 
-/** The value of a typed JSON text, or undefined when it is blank, not JSON, or `null`. */
-export function parseRelaxedJson(text: unknown): unknown {
-  if (typeof text !== 'string') return undefined;
-  const trimmed = text.trim();
-  if (trimmed === '') return undefined;
-  let value: unknown;
-  try {
-    value = parseJsonWithComments(trimmed);
-  } catch {
-    try {
-      value = JSON.parse(trimmed);
-    } catch {
-      return undefined;
-    }
-  }
-  return value === null ? undefined : value;
+/** A JSON text read once: its value, and its lossless tree made from the same text when asked. */
+export interface RelaxedJsonRead {
+  value: unknown;
+  tree: () => JsonNode | undefined;
 }
 
 /**
- * The lossless tree of what `parseRelaxedJson` reads, or undefined where it gives none. Shared by
- * every function here that writes JSON back out.
+ * The one reading behind the functions below: the text trimmed, then without comments and trailing
+ * commas, else as it is; undefined when it is blank, not JSON, or `null`.
  */
-export function readRelaxedJsonTree(text: unknown): JsonNode | undefined {
+export function readRelaxedJson(text: unknown): RelaxedJsonRead | undefined {
   if (typeof text !== 'string') return undefined;
   const trimmed = text.trim();
   if (trimmed === '') return undefined;
-  for (const candidate of [cleanRelaxed(trimmed), trimmed]) {
+  const clean = cleanRelaxed(trimmed);
+  for (const candidate of clean === trimmed ? [trimmed] : [clean, trimmed]) {
     let value: unknown;
     try {
       value = JSON.parse(candidate);
@@ -134,14 +123,31 @@ export function readRelaxedJsonTree(text: unknown): JsonNode | undefined {
       continue;
     }
     if (value === null) return undefined;
-    try {
-      return parseJsonTree(candidate);
-    } catch {
-      // Nesting too deep for the tree reader: fall back to the platform's rounding.
-      return jsonTreeOfValueOrUndefined(value);
-    }
+    return { value, tree: () => treeOf(candidate, value) };
   }
   return undefined;
+}
+
+function treeOf(text: string, value: unknown): JsonNode | undefined {
+  try {
+    return parseJsonTree(text);
+  } catch {
+    // Nesting too deep for the tree reader: fall back to the platform's rounding.
+    return jsonTreeOfValueOrUndefined(value);
+  }
+}
+
+/** The value of a typed JSON text, or undefined when it is blank, not JSON, or `null`. */
+export function parseRelaxedJson(text: unknown): unknown {
+  return readRelaxedJson(text)?.value;
+}
+
+/**
+ * The lossless tree of what `parseRelaxedJson` reads, or undefined where it gives none. Shared by
+ * every function here that writes JSON back out.
+ */
+export function readRelaxedJsonTree(text: unknown): JsonNode | undefined {
+  return readRelaxedJson(text)?.tree();
 }
 
 function jsonTreeOfValueOrUndefined(value: unknown): JsonNode | undefined {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { readRequestBody, writeRequestBody } from './requestBody';
 import type { BodyType } from './types';
 
@@ -35,6 +35,30 @@ describe('readRequestBody', () => {
     ],
     ['a JSON list that is not rows', '[1,2]', 'json', '[1,2]', []],
     [
+      'a JSON list of plain objects, with a comment and a trailing comma',
+      '[{"b": 1.50, "2": "x", "n": null, "o": {"k": [1]}}, // c\n{"on": true, "disabled": 1},]',
+      'json',
+      '[{"b": 1.50, "2": "x", "n": null, "o": {"k": [1]}}, // c\n{"on": true, "disabled": 1},]',
+      [
+        ['2', 'x', true, 'text'],
+        ['b', '1.5', true, 'text'],
+        ['n', '', true, 'text'],
+        ['o', '{"k":[1]}', true, 'text'],
+        ['on', 'true', false, 'text'],
+      ],
+    ],
+    [
+      'a JSON object, numbers and member order as written',
+      '{"b": 1.50, "2": "x", "o": {"k": 10E2}}',
+      'json',
+      '{"b": 1.50, "2": "x", "o": {"k": 10E2}}',
+      [
+        ['b', '1.50', true, 'text'],
+        ['2', 'x', true, 'text'],
+        ['o', '{"k":10E2}', true, 'text'],
+      ],
+    ],
+    [
       'form rows of a form body',
       '[{"key":"f","value":"a.txt","type":"file"}]',
       'multipart',
@@ -60,6 +84,24 @@ describe('readRequestBody', () => {
     ['nothing', undefined, 'json', '', []],
   ])('%s', (_name, stored, type, body, fields) => {
     expect(read(stored, type as BodyType)).toEqual({ body, fields });
+  });
+});
+
+describe('reading a large JSON body', () => {
+  const items = Array.from({ length: 20000 }, (_, i) => ({ id: i, name: `item ${i}`, score: i * 1.5 }));
+  it.each([
+    ['a list', JSON.stringify(items, null, 2)],
+    ['a list with a comment', `// items\n${JSON.stringify(items)}`],
+    ['an object', JSON.stringify({ items, total: items.length })],
+  ])('%s: the whole text is parsed once', (_name, text) => {
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      readRequestBody(text, 'json');
+      const whole = parse.mock.calls.filter(([arg]) => typeof arg === 'string' && arg.length > text.length / 2);
+      expect(whole).toHaveLength(1);
+    } finally {
+      parse.mockRestore();
+    }
   });
 });
 

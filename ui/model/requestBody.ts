@@ -1,8 +1,8 @@
 // The stored `body` of a request or example, read into the editor's body text and form rows.
 
 import { isFormBodyType } from './bodyType';
-import { parseRelaxedJson, prettyJsonOfValue } from './relaxedJson';
-import { formRowsToJsonText, jsonTextToFormRows, readBodyFieldRows, writeBodyFieldRows } from './rows';
+import { prettyJsonOfValue, readRelaxedJson } from './relaxedJson';
+import { formRowsOfJson, formRowsToJsonText, jsonTextToFormRows, readBodyFieldRows, writeBodyFieldRows } from './rows';
 import type { BodyFieldRow, BodyType, RequestModel } from './types';
 import { hasMember, isPlainObject } from '../base/values';
 
@@ -46,11 +46,13 @@ function fromRows(rows: BodyFieldRow[]): RequestBodyFields {
 function fromTextBody(text: string, bodyType: BodyType): RequestBodyFields {
   const unwrapped = unwrapJsonStrings(text);
   if (unwrapped === '') return empty();
-  const value = parseRelaxedJson(unwrapped);
+  // Read once: the form-row test and the shadow rows of a JSON body share the reading.
+  const read = readRelaxedJson(unwrapped);
+  const value = read?.value;
   if (bodyType === 'json') {
     // Older saves kept a JSON body as form rows.
     if (isStoredFormRowList(value)) return fromRows(readBodyFieldRows(value));
-    return { body: unwrapped, bodyFields: jsonTextToFormRows(unwrapped) };
+    return { body: unwrapped, bodyFields: formRowsOfJson(read) };
   }
   return Array.isArray(value) ? { body: '', bodyFields: readBodyFieldRows(value) } : empty();
 }

@@ -3,7 +3,7 @@
 
 import { newClientId } from './clientId';
 import { jsonTreeValueText, writeJsonTree, type JsonNode } from './jsonTree';
-import { readRelaxedJsonTree } from './relaxedJson';
+import { readRelaxedJson, type RelaxedJsonRead } from './relaxedJson';
 import type { BodyFieldRow, KeyValueRecord, KeyValueRow } from './types';
 import { hasMember, isBlank, isPlainObject, storedText, type PlainObject } from '../base/values';
 
@@ -152,10 +152,16 @@ export function formRowsToJsonText(rows: readonly KeyValueRow[], pretty: boolean
 /** Form rows of a typed JSON text: a list of stored rows, or one text row per object member. */
 export function jsonTextToFormRows(text: string): BodyFieldRow[] {
   if (text.trim() === '') return [];
-  const node = readRelaxedJsonTree(text);
-  if (node === undefined) return [];
-  if (node.kind === 'array') return readBodyFieldRows(JSON.parse(writeJsonTree(node)));
-  if (node.kind !== 'object') return [];
+  return formRowsOfJson(readRelaxedJson(text));
+}
+
+/** The same for a text already read: a list's rows from its value, an object's from its lossless tree. */
+export function formRowsOfJson(read: RelaxedJsonRead | undefined): BodyFieldRow[] {
+  if (read === undefined) return [];
+  if (Array.isArray(read.value)) return readBodyFieldRows(read.value);
+  if (!isPlainObject(read.value)) return [];
+  const node = read.tree();
+  if (node?.kind !== 'object') return [];
   return [...node.members].map(([name, member]) => ({
     id: newClientId(),
     key: name,

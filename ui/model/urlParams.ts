@@ -170,8 +170,12 @@ export function apiKeyHeaderName(name?: string | null): string {
   return trimmed === '' ? 'X-API-Key' : trimmed;
 }
 
+/** A model with its parameter rows re-derived from its URL. */
+export function withParamsFromUrl(model: RequestModel): RequestModel {
+  return { ...model, params: syncParamsFromUrl(model.url, model.params) };
+}
+
 /** `requestFromServer` with the parameter rows re-derived from the URL, as open tabs compare it. */
 export function requestFromServerSyncedParams(record: RequestRecord): RequestModel {
-  const model = requestFromServer(record);
-  return { ...model, params: syncParamsFromUrl(model.url, model.params) };
+  return withParamsFromUrl(requestFromServer(record));
 }

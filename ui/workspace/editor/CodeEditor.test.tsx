@@ -1,4 +1,6 @@
 import { cleanup, render, waitFor } from '@testing-library/react';
+import { forEachDiagnostic } from '@codemirror/lint';
+import type { EditorState } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { scaled } from '../../testTiming';
@@ -6,6 +8,12 @@ import { CodeEditor } from './CodeEditor';
 import { clearEditorSelection } from './clearEditorSelection';
 
 afterEach(cleanup);
+
+function diagnosticCount(state: EditorState): number {
+  let n = 0;
+  forEachDiagnostic(state, () => n++);
+  return n;
+}
 
 async function mount(props: Partial<React.ComponentProps<typeof CodeEditor>> = {}) {
   let view: EditorView | undefined;
@@ -86,5 +94,15 @@ describe('CodeEditor', () => {
     view.dispatch({ selection: { anchor: 0, head: 4 } });
     clearEditorSelection();
     expect(view.state.selection.main.empty).toBe(true);
+  });
+
+  it('marks a JSON fault after a change and clears it once the text reads again, comments allowed', async () => {
+    const { view } = await mount({ value: '{"a": 1, // note\n}' });
+    const marked = () => diagnosticCount(view.state);
+    await waitFor(() => expect(marked()).toBe(0), { timeout: scaled(5_000) });
+    view.dispatch({ changes: { from: 1, insert: '#' } });
+    await waitFor(() => expect(marked()).toBe(1), { timeout: scaled(5_000) });
+    view.dispatch({ changes: { from: 1, to: 2 } });
+    await waitFor(() => expect(marked()).toBe(0), { timeout: scaled(5_000) });
   });
 });

@@ -1,5 +1,5 @@
 import * as Tabs from '@radix-ui/react-tabs';
-import { useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 import { lazyPart } from '../../base/common/lazyPart';
 import { applyParamsToUrl, type KeyValueRow, type RequestModel } from '../../model';
 import { AuthEditor } from './AuthEditor';
@@ -49,6 +49,13 @@ export function sectionCounts(request: RequestModel): Record<EditorSubTab, numbe
   };
 }
 
+/** `value` while `follow` holds; otherwise the value it had when it last held. */
+function useHeldUnless<T>(value: T, follow: boolean): T {
+  const held = useRef(value);
+  if (follow) held.current = value;
+  return held.current;
+}
+
 function Panel({ value, children }: { value: EditorSubTab; children: ReactNode }) {
   return (
     <Tabs.Content value={value} className="pm-sections__panel">
@@ -71,17 +78,24 @@ export function RequestSections({
   const [ownTab, setOwnTab] = useState<EditorSubTab>('params');
   const selected = activeSubTab ?? ownTab;
   const counts = sectionCounts(request);
-  const prefix = (suffix: string) => (inputHistoryKeyPrefix === undefined ? undefined : inputHistoryKeyPrefix + suffix);
+  const prefix = inputHistoryKeyPrefix;
 
-  const choose = (value: string) => {
-    if (!isEditorSubTab(value)) return;
-    // The own choice also follows, so an owner that has not stored a section yet still sees it.
-    setOwnTab(value);
-    onSubTabChange?.(value);
-  };
+  const choose = useCallback(
+    (value: string) => {
+      if (!isEditorSubTab(value)) return;
+      // The own choice also follows, so an owner that has not stored a section yet still sees it.
+      setOwnTab(value);
+      onSubTabChange?.(value);
+    },
+    [onSubTabChange],
+  );
 
-  return (
-    <Tabs.Root className="pm-sections" value={selected} onValueChange={choose}>
+  // Each panel is made again only when what it shows changes: a key typed in one field renders
+  // that field's panel, not the section bar or the other panels.
+  const { params, url, headers, bodyType, body, bodyFields } = request;
+  const { authType, authToken, authUsername, authPassword, authApiKeyName, authApiKey } = request;
+  const bar = useMemo(
+    () => (
       <Tabs.List
         className={`pm-sections__bar${equalWidthTabs ? ' pm-sections__bar--equal' : ''}`}
         aria-label="Request sections"
@@ -93,6 +107,13 @@ export function RequestSections({
           </Tabs.Trigger>
         ))}
       </Tabs.List>
+    ),
+    // The counts as numbers: a new record of the same counts draws nothing.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [equalWidthTabs, counts.params, counts.auth, counts.headers, counts.body],
+  );
+  const paramsPanel = useMemo(
+    () => (
       <Panel value="params">
         <p className="pm-note">
           Query parameters appended to the request URL. Description is documentation only and is not sent with the
@@ -100,45 +121,91 @@ export function RequestSections({
         </p>
         <KeyValueTable
           key={editorSyncKey}
-          rows={request.params}
+          rows={params}
           showDescription
           keyPlaceholder="param"
           valuePlaceholder="value"
-          inputHistoryKeyPrefix={prefix(':params')}
-          onChange={(params) => onChange({ params, url: applyParamsToUrl(request.url, params) })}
+          inputHistoryKeyPrefix={prefix === undefined ? undefined : prefix + ':params'}
+          onChange={(next) => onChange({ params: next, url: applyParamsToUrl(url, next) })}
         />
       </Panel>
+    ),
+    [editorSyncKey, params, url, prefix, onChange],
+  );
+  // The authorization editor reads the authorization members of the request only.
+  const authRequest = useMemo(
+    () => request,
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [authType, authToken, authUsername, authPassword, authApiKeyName, authApiKey],
+  );
+  const authPanel = useMemo(
+    () => (
       <Panel value="auth">
-        <AuthEditor key={editorSyncKey} request={request} onChange={onChange} />
+        <AuthEditor key={editorSyncKey} request={authRequest} onChange={onChange} />
       </Panel>
+    ),
+    [editorSyncKey, authRequest, onChange],
+  );
+  const headersPanel = useMemo(
+    () => (
       <Panel value="headers">
         <p className="pm-note">
           Headers sent with the request. Description is documentation only and is not sent with the request.
         </p>
-        <HeaderPresets headers={request.headers} onChange={(headers) => onChange({ headers })} />
+        <HeaderPresets headers={headers} onChange={(next) => onChange({ headers: next })} />
         <KeyValueTable
           key={editorSyncKey}
-          rows={request.headers}
+          rows={headers}
           showDescription
           keyPlaceholder="Header"
           valuePlaceholder="Value"
-          inputHistoryKeyPrefix={prefix(':headers')}
-          onChange={(headers) => onChange({ headers })}
+          inputHistoryKeyPrefix={prefix === undefined ? undefined : prefix + ':headers'}
+          onChange={(next) => onChange({ headers: next })}
         />
       </Panel>
+    ),
+    [editorSyncKey, headers, prefix, onChange],
+  );
+  // The body editor reads the body members of the request only.
+  const bodyRequest = useMemo(
+    () => request,
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [bodyType, body, bodyFields],
+  );
+  const bodyPanel = useMemo(
+    () => (
       <Panel value="body">
         <BodyEditor
           key={editorSyncKey}
-          request={request}
+          request={bodyRequest}
           requestId={requestId}
           editorSyncKey={editorSyncKey}
           onChange={onChange}
           onSend={onSend}
         />
       </Panel>
+    ),
+    [editorSyncKey, bodyRequest, requestId, onChange, onSend],
+  );
+  // The snippets show the whole request, and only while their section is shown.
+  const codeRequest = useHeldUnless(request, selected === 'code');
+  const codePanel = useMemo(
+    () => (
       <Panel value="code">
-        <CodeSnippetPanel key={editorSyncKey} request={request} />
+        <CodeSnippetPanel key={editorSyncKey} request={codeRequest} />
       </Panel>
+    ),
+    [editorSyncKey, codeRequest],
+  );
+
+  return (
+    <Tabs.Root className="pm-sections" value={selected} onValueChange={choose}>
+      {bar}
+      {paramsPanel}
+      {authPanel}
+      {headersPanel}
+      {bodyPanel}
+      {codePanel}
     </Tabs.Root>
   );
 }

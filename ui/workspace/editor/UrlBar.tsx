@@ -1,5 +1,6 @@
 import * as DropdownMenu from '@radix-ui/react-dropdown-menu';
 import { ChevronDown, Save, Send } from 'lucide-react';
+import { memo } from 'react';
 import { httpMethods, isHttpMethod, methodClassName, syncParamsFromUrl, type RequestModel } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import './editor.css';
@@ -17,7 +18,7 @@ export interface UrlBarProps {
   onSave: () => void;
 }
 
-export function UrlBar({
+function UrlBarView({
   request,
   isSending,
   isSaving,
@@ -119,3 +120,17 @@ export function UrlBar({
     </div>
   );
 }
+
+/**
+ * Whether the bar would draw the same: of the request it shows the name, method and URL, and its
+ * URL edits start from the parameter rows; a key elsewhere in the request does not render it.
+ */
+export function sameUrlBar(a: UrlBarProps, b: UrlBarProps): boolean {
+  for (const key of Object.keys({ ...a, ...b }) as (keyof UrlBarProps)[]) {
+    if (key !== 'request' && a[key] !== b[key]) return false;
+  }
+  const [x, y] = [a.request, b.request];
+  return x === y || (x.name === y.name && x.method === y.method && x.url === y.url && x.params === y.params);
+}
+
+export const UrlBar = memo(UrlBarView, sameUrlBar);

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBlankRequest, type RequestModel } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
@@ -8,8 +8,8 @@ import { AuthEditor } from './AuthEditor';
 import { BodyEditor, CONVERT_FAILED_MESSAGE } from './BodyEditor';
 import { BodyFieldsTable } from './BodyFieldsTable';
 import { clearAllInputHistories } from './InputHistory';
-import { RequestSections } from './RequestSections';
-import { UrlBar } from './UrlBar';
+import { RequestSections, type EditorSubTab } from './RequestSections';
+import { sameUrlBar, UrlBar } from './UrlBar';
 import { clearRememberedPaths, attachRememberedFilePaths } from './filePaths';
 
 beforeEach(() => {
@@ -32,12 +32,18 @@ function Harness({
   onPatch?: (patch: Partial<RequestModel>, next: RequestModel) => void;
 }) {
   const [request, setRequest] = useState(initial);
-  const onChange = (patch: Partial<RequestModel>) =>
-    setRequest((current) => {
-      const next = { ...current, ...patch };
-      onPatch?.(patch, next);
-      return next;
-    });
+  // Stable, as the page's handler is.
+  const patched = useRef(onPatch);
+  patched.current = onPatch;
+  const onChange = useCallback(
+    (patch: Partial<RequestModel>) =>
+      setRequest((current) => {
+        const next = { ...current, ...patch };
+        patched.current?.(patch, next);
+        return next;
+      }),
+    [],
+  );
   return <>{children(request, onChange)}</>;
 }
 
@@ -121,6 +127,54 @@ describe('UrlBar', () => {
   });
 });
 
+describe('UrlBar and the rest of the request', () => {
+  const base = { ...createBlankRequest(), url: 'https://api.test/a?x=1' };
+  const props = urlBarProps();
+  const onChange = vi.fn();
+  it.each<[string, Partial<RequestModel>, boolean]>([
+    ['the body', { body: '{"typed":1}' }, true],
+    ['the auth token', { authToken: 't' }, true],
+    ['the headers', { headers: [] }, true],
+    ['the name', { name: 'Other' }, false],
+    ['the method', { method: 'POST' }, false],
+    ['the URL', { url: 'https://api.test/b' }, false],
+    ['the parameter rows', { params: [] }, false],
+  ])('a change of %s draws the bar again: %s', (_name, patch, same) => {
+    const a = { ...props, request: base, onChange };
+    expect(sameUrlBar(a, { ...a, request: { ...base, ...patch } })).toBe(same);
+  });
+
+  it.each([
+    ['dirty', { dirty: true }],
+    ['sending', { isSending: true }],
+    ['another handler', { onSave: vi.fn() }],
+  ])('so does a change of its own input: %s', (_name, over) => {
+    const a = { ...props, request: base, onChange };
+    expect(sameUrlBar(a, { ...a, ...over })).toBe(false);
+  });
+
+  it('a URL typed after a row changed elsewhere starts from that row', () => {
+    const patches: RequestModel[] = [];
+    const initial = { ...createBlankRequest(), url: 'https://api.test/a?x=1' };
+    initial.params = [{ id: 'p1', key: 'x', value: '1', enabled: true, comment: '' }];
+    render(
+      <Harness initial={initial} onPatch={(_, next) => patches.push(next)}>
+        {(request, change) => (
+          <>
+            <UrlBar request={request} onChange={change} {...props} />
+            <button type="button" onClick={() => change({ params: [{ ...request.params[0], comment: 'the x' }] })}>
+              describe
+            </button>
+          </>
+        )}
+      </Harness>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'describe' }));
+    fireEvent.change(screen.getByRole('textbox', { name: 'URL' }), { target: { value: 'https://api.test/a?x=2' } });
+    expect(patches[patches.length - 1].params.map((p) => [p.key, p.value, p.comment])).toEqual([['x', '2', 'the x']]);
+  });
+});
+
 describe('RequestSections', () => {
   const request = (): RequestModel => ({
     ...createBlankRequest(),
@@ -191,6 +245,77 @@ describe('RequestSections', () => {
     expect(patches[0].headers).toEqual([
       { id: 'h', key: 'content-type', value: 'application/json', enabled: true, comment: '' },
     ]);
+  });
+});
+
+describe('RequestSections after an edit elsewhere in the request', () => {
+  const initial = (): RequestModel => ({
+    ...createBlankRequest(),
+    url: 'https://api.test/a?x=1',
+    params: [{ id: 'p1', key: 'x', value: '1', enabled: true, comment: '' }],
+    bodyType: 'json',
+    body: '{}',
+  });
+  // [section, edit made elsewhere, what the section then shows or does]
+  const cases: [string, EditorSubTab, Partial<RequestModel>, (patches: Partial<RequestModel>[]) => void][] = [
+    [
+      'the parameter table rewrites the URL as it is now',
+      'params',
+      { url: 'https://api.test/b?x=1' },
+      (patches) => {
+        fireEvent.click(screen.getByRole('switch', { name: 'Disable row' }));
+        expect(patches[patches.length - 1].url).toBe('https://api.test/b');
+      },
+    ],
+    [
+      'the badge counts the rows as they are now',
+      'body',
+      { params: [] },
+      () => expect(screen.getByRole('tab', { name: /^Params/ })).toHaveTextContent(/^Params$/),
+    ],
+    [
+      'the authorization shows the token as it is now',
+      'auth',
+      { authType: 'bearer', authToken: 'typed' },
+      () => expect(screen.getByRole('textbox', { name: 'Token' })).toHaveValue('typed'),
+    ],
+    [
+      'a header preset finds the rows as they are now',
+      'headers',
+      { headers: [{ id: 'h', key: 'accept', value: 'text/plain', enabled: true, comment: '' }] },
+      (patches) => {
+        fireEvent.click(screen.getByRole('button', { name: 'Accept' }));
+        expect(patches[patches.length - 1].headers?.map((h) => [h.key, h.value])).toEqual([
+          ['accept', 'application/json'],
+        ]);
+      },
+    ],
+    [
+      'the body type switch starts from the body as it is now',
+      'body',
+      { body: '{"typed":"yes"}' },
+      (patches) => {
+        fireEvent.click(screen.getByRole('radio', { name: 'x-www-form-urlencoded' }));
+        expect(patches[patches.length - 1].bodyFields?.map((f) => [f.key, f.value])).toEqual([['typed', 'yes']]);
+      },
+    ],
+  ];
+  it.each(cases)('%s', (_name, section, edit, check) => {
+    const patches: Partial<RequestModel>[] = [];
+    render(
+      <Harness initial={initial()} onPatch={(patch) => patches.push(patch)}>
+        {(r, onChange) => (
+          <>
+            <RequestSections request={r} onChange={onChange} activeSubTab={section} />
+            <button type="button" onClick={() => onChange(edit)}>
+              edit elsewhere
+            </button>
+          </>
+        )}
+      </Harness>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'edit elsewhere' }));
+    check(patches);
   });
 });
 

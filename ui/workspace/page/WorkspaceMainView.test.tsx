@@ -1,15 +1,25 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { useEffect, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBlankRequest } from '../../model/requestModel';
-import type { Workspace } from '../../model/types';
-import type { EditorTab } from '../tabs/useTabsStore';
+import type { RequestModel, Workspace } from '../../model/types';
+import { useTabsStore, type EditorTab } from '../tabs/useTabsStore';
 import { responsePanelConfigs } from '../response/placement';
 
-// Each stand-in counts its mounts, so a test sees whether a key made it start afresh.
-const mounts = vi.hoisted(() => ({ bar: 0, editor: 0, viewer: 0, last: {} as Record<string, unknown> }));
+// Each stand-in counts its mounts, so a test sees whether a key made it start afresh, and its
+// renders, so a test sees what a key typed reaches.
+const mounts = vi.hoisted(() => ({
+  bar: 0,
+  editor: 0,
+  viewer: 0,
+  last: {} as Record<string, unknown>,
+  renders: { bar: 0, editor: 0, viewer: 0 },
+}));
 
 function useMountCount(name: 'bar' | 'editor' | 'viewer') {
+  useEffect(() => {
+    mounts.renders[name] += 1;
+  });
   useEffect(() => {
     mounts[name] += 1;
   }, [name]);
@@ -139,6 +149,7 @@ beforeEach(() => {
   mounts.editor = 0;
   mounts.viewer = 0;
   mounts.last = {};
+  mounts.renders = { bar: 0, editor: 0, viewer: 0 };
 });
 afterEach(cleanup);
 
@@ -283,5 +294,43 @@ describe('request view keys', () => {
 
   it('keys a draft viewer as a draft', () => {
     expect(requestViewKeys(tab({ requestId: undefined }))).toEqual({ bar: 't1:0', editor: 't1:0', viewer: 't1:draft' });
+  });
+});
+
+describe('a key typed in the request', () => {
+  const store = () => useTabsStore.getState();
+  const lastRequest = (part: 'bar' | 'editor' | 'viewer') => (mounts.last[part] as { request: RequestModel }).request;
+
+  function show(over: Partial<WorkspaceMainViewValues> = {}) {
+    store().replaceTabs([tab({ baselineRequest: request })], 't1');
+    const shown = store().tabs[0];
+    return values({ activeTabId: 't1', activeTabForCurrentProject: shown, editorRequest: shown.request, ...over });
+  }
+  afterEach(() => store().reset());
+
+  it('reaches the bar and the editor from the store, with the unsaved flag, and not the response pane', () => {
+    render(<Body v={show()} />);
+    const before = { ...mounts.renders };
+    act(() => store().updateTabRequest('t1', { url: 'https://api.test/typed' }));
+    expect(lastRequest('bar').url).toBe('https://api.test/typed');
+    expect(lastRequest('editor').url).toBe('https://api.test/typed');
+    expect(mounts.last.bar).toMatchObject({ dirty: true });
+    expect(mounts.renders.viewer).toBe(before.viewer);
+    expect(lastRequest('viewer').url).toBe('');
+    // Typed back to what was loaded: clean again.
+    act(() => store().updateTabRequest('t1', { url: '' }));
+    expect(mounts.last.bar).toMatchObject({ dirty: false });
+    expect([mounts.bar, mounts.editor, mounts.viewer]).toEqual([1, 1, 1]);
+  });
+
+  it("reaches the response pane while it shows the request's models", () => {
+    render(<Body v={show({ responseModelTabActive: true })} />);
+    act(() => store().updateTabRequest('t1', { body: '{"typed":true}' }));
+    expect(lastRequest('viewer').body).toBe('{"typed":true}');
+  });
+
+  it('an example tab is unsaved while its response differs from the stored one', () => {
+    render(<Body v={show({ exampleResponseDirty: true })} />);
+    expect(mounts.last.bar).toMatchObject({ dirty: true });
   });
 });

@@ -1,5 +1,5 @@
 import { Inbox, Plus } from 'lucide-react';
-import type { ReactNode } from 'react';
+import { memo, useCallback, useMemo, useRef, type ReactNode } from 'react';
 import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../base/appEvents';
 import { EditorResponseSplit, type SplitPaneSpec } from '../../base/common/splitPanes';
 import { EditorSkeleton } from '../../base/common/AppLoadingSkeleton';
@@ -7,7 +7,7 @@ import { RequestEditor } from '../editor/RequestEditor';
 import { UrlBar } from '../editor/UrlBar';
 import { isSidePlacement, type ResponsePlacement } from '../response/placement';
 import { ResponseViewer } from '../response/ResponseViewer';
-import type { EditorSubTab, EditorTab } from '../tabs/useTabsStore';
+import { useLiveTab, type EditorSubTab, type EditorTab } from '../tabs/useTabsStore';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
 import { responseFromStored } from '../../model/storedResponse';
 import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../../model/types';
@@ -66,7 +66,10 @@ export type WorkspaceMainViewValues = {
   failedRequest: { method: string; url: string } | null;
   isSending: boolean;
   isCurrentTabSending: boolean;
+  /** The shown tab's unsaved flag as the page last saw it; the view follows the store's own. */
   dirty: boolean;
+  /** Whether an example tab's response differs from its stored one. */
+  exampleResponseDirty?: boolean;
   responsePlacement: ResponsePlacement;
   responsePanelConfig: SplitPaneSpec;
   responsePanelSize: number;
@@ -124,30 +127,57 @@ function NoWorkspace() {
   );
 }
 
+// A key in the editor renders this view, not the page: it follows the tab's working copy and
+// unsaved flag in the store, and hands the response pane the request only where that pane shows it.
+const ResponsePane = memo(ResponseViewer);
+
+/**
+ * The request the response pane is given: it reads one only in its Model view, so while that is
+ * closed it keeps the copy it has (of the same tab) and a key in the editor does not render it.
+ */
+function useRequestWhileShown(tabId: string, request: RequestModel, shown: boolean): RequestModel {
+  const held = useRef({ tabId, request });
+  if (shown || held.current.tabId !== tabId) held.current = { tabId, request };
+  return held.current.request;
+}
+
 function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: EditorTab; request: RequestModel }) {
+  const live = useLiveTab(tab.id);
+  const current = live?.request ?? request;
+  const dirty = live ? live.isDirty || (v.exampleResponseDirty ?? false) : v.dirty;
   const keys = requestViewKeys(tab);
   const isExample = tab.exampleId !== undefined && tab.exampleId !== null;
   const revision = tab.requestRevision ?? 0;
   const historyPrefix = v.activeTabId ? `tab:${v.activeTabId}:v${revision}` : undefined;
-  const storedExampleResponse =
-    isExample && !v.response && v.activeExample
-      ? (responseFromStored(v.activeExample.response, v.activeExample.response_info) ?? null)
-      : null;
+  const { activeExample, response, handleSave, setTabEditorSubTab } = v;
+  const storedExampleResponse = useMemo(
+    () =>
+      isExample && !response && activeExample
+        ? (responseFromStored(activeExample.response, activeExample.response_info) ?? null)
+        : null,
+    [isExample, response, activeExample],
+  );
+  const responseRequest = useRequestWhileShown(tab.id, current, v.responseModelTabActive);
+  const onSave = useCallback(() => void handleSave(), [handleSave]);
+  const onSectionChange = useCallback(
+    (section: EditorSubTab) => setTabEditorSubTab(tab.id, section),
+    [setTabEditorSubTab, tab.id],
+  );
   const config = v.responsePanelConfig;
   return (
     <div className="pm-request-view">
       <div className="pm-request-view__bar" data-tour="request-bar">
         <UrlBar
           key={keys.bar}
-          request={request}
-          dirty={v.dirty}
+          request={current}
+          dirty={dirty}
           isExample={isExample}
           isSaving={v.isSaving}
           isSending={v.isCurrentTabSending}
           urlHistoryKey={`tab:${tab.id}:v${revision}:url`}
           onChange={v.handleEditorChange}
           onCancel={v.handleCancelSend}
-          onSave={() => void v.handleSave()}
+          onSave={onSave}
           onSend={v.handleSend}
         />
       </div>
@@ -161,7 +191,7 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
         editor={
           <RequestEditor
             key={keys.editor}
-            request={request}
+            request={current}
             editorSubTab={tab.editorSubTab ?? 'params'}
             equalWidthTabs={isSidePlacement(v.responsePlacement)}
             activeExample={v.activeExample}
@@ -171,14 +201,14 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
             requestId={tab.requestId}
             clearEditorSelection={v.responseModelTabActive}
             onChange={v.handleEditorChange}
-            onEditorSubTabChange={(section) => v.setTabEditorSubTab(tab.id, section)}
+            onEditorSubTabChange={onSectionChange}
             onSend={v.handleSend}
           />
         }
         response={
-          <ResponseViewer
+          <ResponsePane
             key={keys.viewer}
-            request={request}
+            request={responseRequest}
             response={v.response ?? storedExampleResponse}
             cancelled={v.cancelled}
             errorMessage={v.errorMessage}

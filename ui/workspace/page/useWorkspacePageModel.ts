@@ -218,6 +218,7 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     isSending: send.isSending,
     isCurrentTabSending: send.isCurrentTabSending,
     dirty: send.dirty,
+    exampleResponseDirty: send.exampleResponseDirty,
     responsePlacement: send.responsePlacement,
     responsePanelConfig: send.responsePanelConfig,
     responsePanelSize: send.responsePanelSize,

@@ -426,11 +426,14 @@ export function useRequestExecution(input: RequestExecutionInput) {
     const i = latest.current;
     const response = shownRef.current.response;
     const requestId = i.activeTab?.requestId;
-    if (!response || requestId === undefined || requestId === null || !i.editorRequest) {
+    // The page does not render on a key: the working copy is read from the store.
+    const shown = i.activeTabForCurrentProject;
+    const request = shown ? (tabsNow().tabs.find((t) => t.id === shown.id)?.request ?? i.editorRequest) : undefined;
+    if (!response || requestId === undefined || requestId === null || !request) {
       toast.error('Please save the request first to save an example.');
       return;
     }
-    i.setNamePromptTarget({ kind: 'example', requestId, payload: exampleToServerPayload(i.editorRequest, response) });
+    i.setNamePromptTarget({ kind: 'example', requestId, payload: exampleToServerPayload(request, response) });
   }, []);
 
   // ---- window shortcuts ----

@@ -104,6 +104,26 @@ describe('what the strip shows', () => {
   });
 });
 
+describe('edits of a request', () => {
+  it('the method and the unsaved mark follow them, and the strip keeps its tabs', () => {
+    const loaded = req('GET');
+    s().replaceTabs([tab('r1', { request: loaded, baselineRequest: loaded }), tab('e2', { exampleId: 9 })], 'r1');
+    mount();
+    const r1 = () => screen.getAllByRole('tab')[0];
+    const strip = screen.getAllByRole('tab');
+    act(() => s().updateTabRequest('r1', { method: 'PATCH' }));
+    expect(within(r1()).getByText('PATCH')).toHaveClass('pm-method-PATCH');
+    expect(within(r1()).getByTitle('Unsaved changes')).toBeInTheDocument();
+    act(() => s().updateTabRequest('r1', { method: 'GET' }));
+    expect(within(r1()).getByText('GET')).toBeInTheDocument();
+    expect(within(r1()).queryByTitle('Unsaved changes')).toBeNull();
+    expect(screen.getAllByRole('tab')).toEqual(strip);
+    // Anything else still reaches the strip.
+    act(() => s().setTabTitle('r1', 'Renamed'));
+    expect(r1()).toHaveAttribute('title', 'Renamed');
+  });
+});
+
 describe('selecting and closing', () => {
   it('click, Enter and Space select; the close button and a middle click only close', async () => {
     s().replaceTabs([tab('a1'), tab('b2'), tab('c3')], 'a1');

@@ -13,7 +13,7 @@ import {
 import { type ContextMenuItem, useAppContextMenu } from '../../base/common/AppContextMenu';
 import { idsEqual } from '../../model/ids';
 import { methodClassName } from '../../model/methods';
-import { type EditorTab, isExampleTab, useTabsStore } from './useTabsStore';
+import { type EditorTab, isExampleTab, useTabsOutsideEdits, useTabsStore } from './useTabsStore';
 import './tabBar.css';
 
 export const TAB_DRAG_TYPE = 'application/x-kelu-tab';
@@ -64,10 +64,25 @@ export function tabMenuItems(index: number, visibleCount: number): ContextMenuIt
   return items;
 }
 
+// The two parts of a tab that an edit of its request changes follow the store themselves, so a key
+// typed in the editor renders them and not the strip.
+
+function TabMethod({ tab }: { tab: EditorTab }) {
+  const method = useTabsStore((s) => tabMethod(s.tabs.find((t) => t.id === tab.id) ?? tab));
+  return <span className={`kelu-tab__method ${methodClassName(method)}`}>{method}</span>;
+}
+
+function TabUnsavedMark({ tabId }: { tabId: string }) {
+  const dirty = useTabsStore((s) => s.tabs.find((t) => t.id === tabId)?.isDirty === true);
+  return dirty ? (
+    <span className="kelu-tab__dirty" title="Unsaved changes" aria-label="Unsaved changes" role="img" />
+  ) : null;
+}
+
 const isActivationKey = (e: KeyboardEvent) => e.key === 'Enter' || e.key === ' ' || e.key === 'Spacebar';
 
 export function TabBar({ onSelectTab, onCloseTab, projectId, extraTab }: TabBarProps) {
-  const tabs = useTabsStore((s) => s.tabs);
+  const tabs = useTabsOutsideEdits();
   const activeTabId = useTabsStore((s) => s.activeTabId);
   const setActiveTab = useTabsStore((s) => s.setActiveTab);
   const reorderTabs = useTabsStore((s) => s.reorderTabs);
@@ -145,7 +160,6 @@ export function TabBar({ onSelectTab, onCloseTab, projectId, extraTab }: TabBarP
     const isActive = tab.id === activeShownId;
     const example = isExampleTab(tab);
     const draft = !example && (tab.requestId === undefined || tab.requestId === null);
-    const method = tabMethod(tab);
     const classes = ['kelu-tab'];
     if (isActive) classes.push('kelu-tab--active');
     if (draggingId === tab.id) classes.push('kelu-tab--dragging');
@@ -213,7 +227,7 @@ export function TabBar({ onSelectTab, onCloseTab, projectId, extraTab }: TabBarP
           setDropTargetId(null);
         }}
       >
-        <span className={`kelu-tab__method ${methodClassName(method)}`}>{method}</span>
+        <TabMethod tab={tab} />
         <span className="kelu-tab__title">{tab.title}</span>
         {example && (
           <span className="kelu-tab__badge kelu-tab__badge--example" title="Example">
@@ -225,9 +239,7 @@ export function TabBar({ onSelectTab, onCloseTab, projectId, extraTab }: TabBarP
             draft
           </span>
         )}
-        {tab.isDirty && tab.requestId !== undefined && tab.requestId !== null ? (
-          <span className="kelu-tab__dirty" title="Unsaved changes" aria-label="Unsaved changes" role="img" />
-        ) : null}
+        {tab.requestId !== undefined && tab.requestId !== null ? <TabUnsavedMark tabId={tab.id} /> : null}
         <button
           type="button"
           className="kelu-tab__close"

@@ -12,7 +12,7 @@ import { idsEqual, toNumericId } from '../../model/ids';
 import { cloneRequest, requestFromServer, requestsEqual } from '../../model/requestModel';
 import { storedResponseSnapshot } from '../../model/storedResponse';
 import type { ExampleRecord, RequestModel, RequestRecord, Workspace } from '../../model/types';
-import { requestFromServerSyncedParams } from '../../model/urlParams';
+import { withParamsFromUrl } from '../../model/urlParams';
 import { findRequest } from '../../model/tree/findInTree';
 import { clearServerCopy, markServerCopyNewer } from './serverCopies';
 import { type EditorTab, isExampleTab, useTabsStore } from './useTabsStore';
@@ -208,8 +208,10 @@ export function tabPatchFromServer(
     const name = typeof example.name === 'string' ? example.name : '';
     if (tab.title !== name) patch.title = name;
   } else {
-    const model = withFilePaths(tab, request.id, requestFromServerSyncedParams(request), true);
-    adoptServerRequest(tab, model, patch, fromSocket, [requestFromServer(request)]);
+    // One reading of the record serves both forms: a body of megabytes is read once per sync.
+    const stored = requestFromServer(request);
+    const model = withFilePaths(tab, request.id, withParamsFromUrl(stored), true);
+    adoptServerRequest(tab, model, patch, fromSocket, [stored]);
     const name = typeof request.name === 'string' ? request.name : '';
     if (tab.title !== name) patch.title = name;
   }

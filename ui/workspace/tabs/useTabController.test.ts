@@ -127,6 +127,26 @@ describe('opening from the tree', () => {
     expect(activeTitle()).toBe('Audit log');
   });
 
+  it('an edit of the open request does not render its owner; anything else about the tab does', async () => {
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      return useTabController({ activeId: 1, workspace: trees[1], queryClient: client, useExampleDetail });
+    });
+    act(() => result.current.onSelectRequest({ requestId: 100, folderId: 10 }));
+    await waitFor(() => expect(s().activeTabId).not.toBeNull());
+    const tabId = s().activeTabId!;
+    const [before, tabs] = [renders, result.current.tabs];
+    act(() => s().updateTabRequest(tabId, { url: '/typed' }));
+    act(() => s().updateTabRequest(tabId, { body: '{"typed":1}' }));
+    expect(renders).toBe(before);
+    expect(result.current.tabs).toBe(tabs);
+    expect(s().tabs[0]).toMatchObject({ isDirty: true, request: { url: '/typed' } });
+    act(() => s().setTabEditorSubTab(tabId, 'body'));
+    expect(renders).toBeGreaterThan(before);
+    expect(result.current.activeTab?.editorSubTab).toBe('body');
+  });
+
   it('an example tab takes the full example once its detail arrives, unless it is dirty', () => {
     const { result, rerender } = mount();
     act(() => result.current.onOpenExample({ exampleId: 7, requestId: 110, folderId: 11 }));

@@ -30,7 +30,7 @@ import {
   saveOpenTabsAllProjects,
   tabProjectId,
 } from './tabPersistence';
-import { type EditorTab, isExampleTab, useTabsStore } from './useTabsStore';
+import { type EditorTab, isExampleTab, useTabsOutsideEdits, useTabsStore } from './useTabsStore';
 
 /** Milliseconds between the last change of the tabs and their save. */
 export const OPEN_TABS_SAVE_DELAY_MS = 250;
@@ -201,7 +201,9 @@ export function useTabController({
 }: TabControllerArgs) {
   // Before the store is read below, so that this render already sees the tabs.
   const [restoredAtMount] = useState(() => restoreTabsAtMount(activeId, workspace));
-  const tabs = useTabsStore((s) => s.tabs);
+  // Typing does not render the page: the working copy inside these records may be older than the
+  // store's, and the editor and the unsaved marks read it from the store themselves.
+  const tabs = useTabsOutsideEdits();
   const activeTabId = useTabsStore((s) => s.activeTabId);
   const tree = workspace && activeId !== null && idsEqual(workspace.id, activeId) ? workspace : undefined;
 
@@ -484,6 +486,7 @@ export function useTabController({
     activeTabId,
     activeTab: activeTab ?? null,
     activeTabForCurrentProject: activeTabForCurrentProject ?? null,
+    // As of the last change outside edits; the editor follows the store's working copy itself.
     editorRequest: activeTabForCurrentProject?.request ?? null,
     exampleDetailQuery,
     currentProjectIdForEnvironments,

@@ -1,7 +1,16 @@
+import { act, renderHook } from '@testing-library/react';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { createBlankRequest } from '../../model/requestModel';
 import type { RequestModel } from '../../model/types';
-import { type EditorTab, newTabId, useTabsStore } from './useTabsStore';
+import {
+  type EditorTab,
+  newTabId,
+  sameTabOutsideEdits,
+  sameTabsOutsideEdits,
+  useLiveTab,
+  useTabsOutsideEdits,
+  useTabsStore,
+} from './useTabsStore';
 
 const store = () => useTabsStore.getState();
 
@@ -237,5 +246,71 @@ describe('edits, saves and lookups', () => {
 
   it('new ids are seven base-36 characters', () => {
     for (let i = 0; i < 50; i++) expect(newTabId()).toMatch(/^[0-9a-z]{7}$/);
+  });
+});
+
+describe('what typing changes', () => {
+  const base = (): EditorTab => ({ ...tab('r1'), folderId: 10, projectId: 1 });
+  // [change, same outside edits]
+  const cases: [string, (t: EditorTab) => EditorTab, boolean][] = [
+    ['the same record', (t) => t, true],
+    ['another working copy', (t) => ({ ...t, request: { ...t.request!, body: '{"a":1}' } }), true],
+    ['the dirty flag', (t) => ({ ...t, isDirty: true }), true],
+    ['both, as an edit does', (t) => ({ ...t, request: { ...t.request!, url: '/y' }, isDirty: true }), true],
+    ['an absent member written as undefined', (t) => ({ ...t, exampleId: undefined }), true],
+    ['the title', (t) => ({ ...t, title: 'Renamed' }), false],
+    ['a new baseline', (t) => ({ ...t, baselineRequest: { ...t.request! } }), false],
+    ['the revision', (t) => ({ ...t, requestRevision: 1 }), false],
+    ['the section', (t) => ({ ...t, editorSubTab: 'body' }), false],
+    ['the request id', (t) => ({ ...t, requestId: undefined }), false],
+    ['hidden', (t) => ({ ...t, isHidden: true }), false],
+    ['no request any more', (t) => ({ ...t, request: undefined }), false],
+  ];
+  it.each(cases)('%s: same outside edits %s', (_name, change, same) => {
+    const a = base();
+    const b = change(a);
+    expect(sameTabOutsideEdits(a, b)).toBe(same);
+    expect(sameTabOutsideEdits(b, a)).toBe(same);
+    expect(sameTabsOutsideEdits([tab('r2'), a], [tab('r2'), b])).toBe(same);
+  });
+
+  it('lists of other lengths or order differ', () => {
+    const [a, b] = [tab('r1'), tab('r2')];
+    expect(sameTabsOutsideEdits([a, b], [a])).toBe(false);
+    expect(sameTabsOutsideEdits([a, b], [b, a])).toBe(false);
+  });
+
+  it('the list outside edits stays the same through edits and dirty checks, and follows anything else', () => {
+    seed(['r1', 'r2'], 'r1');
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      return useTabsOutsideEdits();
+    });
+    const first = result.current;
+    act(() => store().updateTabRequest('r1', { body: '{"typed":1}' }));
+    act(() => store().setTabDirty('r1', false));
+    expect([result.current, renders]).toEqual([first, 1]);
+    expect(store().tabs[0].request?.body).toBe('{"typed":1}');
+    act(() => store().setTabTitle('r1', 'Renamed'));
+    expect(renders).toBe(2);
+    expect(result.current.map((t) => t.title)).toEqual(['Renamed', 'r2']);
+    // Now it carries the working copy of the moment it was renewed.
+    expect(result.current[0].request?.body).toBe('{"typed":1}');
+  });
+
+  it('a live tab follows every change of its tab, and only of its tab', () => {
+    seed(['r1', 'r2'], 'r1');
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      return useLiveTab('r1');
+    });
+    act(() => store().updateTabRequest('r1', { url: '/typed' }));
+    expect([result.current?.request?.url, result.current?.isDirty, renders]).toEqual(['/typed', true, 2]);
+    act(() => store().updateTabRequest('r2', { url: '/other' }));
+    expect(renders).toBe(2);
+    act(() => store().closeTab('r1'));
+    expect(result.current).toBeUndefined();
   });
 });

@@ -2,6 +2,7 @@
 // (tabPersistence writes and restores it). Every action replaces the tab records it changes and
 // the list, so a reader that holds an earlier list keeps seeing it unchanged.
 
+import { useRef } from 'react';
 import { create } from 'zustand';
 import { compareBodiesOffThread } from '../../model/bodyCompare';
 import { cloneRequest, onlyLargeBodiesDiffer, requestsEqual } from '../../model/requestModel';
@@ -294,4 +295,53 @@ export const useTabsStore = create<TabsState>()((set, get) => ({
 export function getActiveTab(): EditorTab | undefined {
   const { tabs, activeTabId } = useTabsStore.getState();
   return activeTabId === null ? undefined : tabs.find((t) => t.id === activeTabId);
+}
+
+// ---- readers that typing does not reach ----
+//
+// A key typed in a request changes only its tab's working copy and dirty flag. Readers that do
+// not show either (the page, its controllers, the tab strip) keep the list they have while that is
+// all that changed, so a key renders the field and the marks that follow the tab, nothing more.
+
+/** The members of a tab that an edit changes; everything else changes through other actions. */
+const EDITED_MEMBERS: ReadonlySet<string> = new Set(['request', 'isDirty']);
+
+/** Whether two records of a tab differ at most in what an edit changes (a request stays a request). */
+export function sameTabOutsideEdits(a: EditorTab, b: EditorTab): boolean {
+  if (a === b) return true;
+  if ((a.request === undefined) !== (b.request === undefined)) return false;
+  const av = a as unknown as Record<string, unknown>;
+  const bv = b as unknown as Record<string, unknown>;
+  for (const key of Object.keys(av)) if (!EDITED_MEMBERS.has(key) && av[key] !== bv[key]) return false;
+  for (const key of Object.keys(bv))
+    if (!EDITED_MEMBERS.has(key) && !(key in av) && bv[key] !== undefined) return false;
+  return true;
+}
+
+/** The same for two lists, tab by tab in order. */
+export function sameTabsOutsideEdits(a: readonly EditorTab[], b: readonly EditorTab[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (!sameTabOutsideEdits(a[i], b[i])) return false;
+  return true;
+}
+
+/**
+ * The tabs, renewed only when something other than an edit changes. The records it gives may
+ * hold an older working copy and dirty flag than the store: whoever reads those reads the store
+ * (`useLiveTab`, or `getState` in a handler).
+ */
+export function useTabsOutsideEdits(): EditorTab[] {
+  const kept = useRef<EditorTab[] | null>(null);
+  return useTabsStore((s) => {
+    const last = kept.current;
+    if (last !== null && sameTabsOutsideEdits(last, s.tabs)) return last;
+    kept.current = s.tabs;
+    return s.tabs;
+  });
+}
+
+/** One tab's record as the store holds it now, edits included (undefined when there is none). */
+export function useLiveTab(tabId: string | null | undefined): EditorTab | undefined {
+  return useTabsStore((s) => (tabId === null || tabId === undefined ? undefined : s.tabs.find((t) => t.id === tabId)));
 }

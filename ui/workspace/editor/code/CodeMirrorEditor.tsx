@@ -91,9 +91,17 @@ function diagnosticsOf(fault: JsonFault | null | undefined): Diagnostic[] {
   return [{ from: fault.from, to: Math.max(fault.to, fault.from), severity: 'error', message: fault.message }];
 }
 
+/** Resolves once the frame after this moment has been drawn. */
+function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 function relaxedJsonDiagnostics(view: EditorView): Diagnostic[] | Promise<Diagnostic[]> {
   const doc = view.state.doc;
-  if (doc.length <= LARGE_DOCUMENT_CHARS) return diagnosticsOf(checkRelaxedJson(docText(doc)));
+  // A small document is checked after every change, once the frame that shows the change is
+  // drawn: the key typed does not wait for its check.
+  if (doc.length <= LARGE_DOCUMENT_CHARS)
+    return afterNextFrame().then(() => (view.state.doc !== doc ? [] : diagnosticsOf(checkRelaxedJson(docText(doc)))));
   // A large document is read and checked in slices; an answer for an older version is not wanted.
   const stale = () => view.state.doc !== doc;
   return docTextInSlices(doc, stale)
