@@ -240,7 +240,8 @@ function scriptFigure(loaded) {
   const eager = [
     ['code editor', /Measure loop restarted/],
     ['model generator', /Union does not contain/],
-    ['tour', /driver-popover/],
+    // A class only the tour library's own code sets: the interface's selectors name others.
+    ['tour', /driver-no-interaction/],
   ]
     .filter(([, re]) => re.test(text))
     .map(([name]) => name);
