@@ -1,15 +1,15 @@
 // Benchmark of the response panel in the real app: JSON answers of 1 KB, 1 MB and 50 MB (one line
 // and indented) from a loopback origin. For each it reports, in one run and as medians of
-// alternating runs, the time from pressing Send to the first painted body against the engine's own
-// time for the same request (`kelu-http`, the engine without the window), and the longest
-// main-thread stall seen while the answer arrives and shows (a long-task observer where the web
-// view has one, else a 5 ms heartbeat that measures the same gaps), against the same heartbeat on
-// the idle page.
-import { execFile } from 'node:child_process';
+// alternating runs, the time from pressing Send to the first painted body against the page's own
+// fetch() of the same answer drawn into a plain element (the floor the web view sets for any
+// answer it shows), and the longest main-thread stall seen while the answer arrives and shows (a
+// long-task observer where the web view has one, else a 5 ms heartbeat that measures the same
+// gaps), against the same heartbeat on the idle page.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { appBinary, launchApp } from '../tests/e2e/lib/app.mjs';
+import { figure, load, median, ms, printTable, ratio } from './lib/figures.mjs';
+import { launchApp } from '../tests/e2e/lib/app.mjs';
 import { startEchoOrigin } from '../tests/e2e/lib/echo.mjs';
 import { startLocalCloud } from '../tests/e2e/lib/localcloud.mjs';
 import { clickButton, loadTree, mutate, openRequest, present, signIn } from '../tests/e2e/lib/workbench.mjs';
@@ -18,7 +18,6 @@ const here = dirname(fileURLToPath(import.meta.url));
 const config = JSON.parse(readFileSync(join(here, '../config/app.json'), 'utf8'));
 const apiBase = new URL(process.env.KELU_API_BASE_URL || config.build.apiBaseUrl);
 const RUNS = Number(process.env.BENCH_RUNS || 5);
-const httpTool = process.env.KELU_HTTP_BINARY || join(dirname(appBinary), 'kelu-http');
 // The bare bridge call with the whole answer in one reply (what the panel did before it read large
 // bodies in pieces); off by default, it holds the page for seconds at 50 MB.
 const BRIDGE = process.env.BENCH_BRIDGE === '1';
@@ -32,7 +31,6 @@ const cases = [
 ];
 
 const fixed = (x) => (typeof x === 'number' && Number.isFinite(x) ? x.toFixed(0) : '-');
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 // In the page: the engine alone, with the same arguments the executor sends.
 const ENGINE = `
@@ -46,6 +44,23 @@ window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), me
   customProxyPassword: null, logRequest: true })
   .then((r) => { const ms = performance.now() - t0; setTimeout(() => { clearInterval(beat); done({ ms, stall, bytes: r.sizeBytes }); }, 200); },
     (e) => { clearInterval(beat); done({ error: String(e) }); });`;
+
+// In the page: the same answer fetched by the page itself, its text drawn into a plain element,
+// timed to the frame that paints it as the Send case is.
+const FETCH = `
+const [url, done] = [arguments[0], arguments[arguments.length - 1]];
+const t0 = performance.now();
+fetch(url).then((r) => r.text()).then((text) => {
+  const el = document.createElement('pre');
+  el.setAttribute('data-bench', 'fetched');
+  el.textContent = text;
+  document.body.appendChild(el);
+  const check = () => {
+    if (!document.querySelector('pre[data-bench="fetched"]')) { requestAnimationFrame(check); return; }
+    setTimeout(() => { const ms = performance.now() - t0; el.remove(); done({ ms, bytes: text.length }); }, 0);
+  };
+  requestAnimationFrame(check);
+}, (e) => done({ error: String(e) }));`;
 
 // In the page: press Send, wait for the body's first rows; they are painted with the frame whose
 // callback first sees them, so a task queued there runs once they are on screen.
@@ -102,18 +117,11 @@ let worst = 0;
 const beat = setInterval(() => { const now = performance.now(); worst = Math.max(worst, now - last - 5); last = now; }, 5);
 setTimeout(() => { clearInterval(beat); done(worst); }, 3000);`;
 
-/** One send by the engine alone (`kelu-http`): wall time of the process and the engine's own time. */
-function engineSend(url) {
-  // Not a synchronous spawn: the origin answers from this process's event loop.
-  const args = { requestId: '1', method: 'GET', url, headers: {}, useSystemProxy: false, logRequest: false };
-  const t0 = performance.now();
-  return new Promise((resolve, reject) => {
-    execFile(httpTool, [JSON.stringify(args)], { maxBuffer: 512 * 1024 * 1024 }, (error, stdout, stderr) => {
-      const ms = performance.now() - t0;
-      if (error) reject(new Error(`kelu-http: ${stderr || stdout || error.message}`));
-      else resolve({ ms, timeMs: Number(/"timeMs":([0-9.e+-]+)/.exec(stdout)?.[1]) });
-    });
-  });
+/** One fetch of `url` by the page itself, drawn into a plain element. */
+async function fetchInPage(app, url) {
+  const r = await app.execAsyncLong(300000, FETCH, url);
+  if (r.error) throw new Error(`the page's fetch: ${r.error}`);
+  return r;
 }
 
 async function sendInPage(app) {
@@ -129,7 +137,8 @@ async function sendInPage(app) {
 
 async function main() {
   const cloud = await startLocalCloud({ port: Number(apiBase.port) });
-  const echo = await startEchoOrigin();
+  // The page reads the origin's answers itself too, from its own origin.
+  const echo = await startEchoOrigin({ cors: true });
   const mobile = '09127770099';
   await cloud.createMember(mobile, { name: 'Bench' });
   const app = await launchApp();
@@ -160,7 +169,8 @@ async function main() {
       c.id = created.id ?? created.data?.id;
     }
     await loadTree(app, wid);
-    const cols = ['engine ms', 'send→state ms', 'send→paint ms', 'paint/engine', 'stall ms', 'stall/idle'];
+    const loadBefore = load();
+    const cols = ['fetch ms', 'send→state ms', 'send→paint ms', 'paint/fetch', 'stall ms', 'stall/idle'];
     console.log(`${'case'.padEnd(24)} ${cols.map((c) => c.padStart(14)).join(' ')}`);
     const idleRuns = [];
     for (let run = 0; run < RUNS; run++) idleRuns.push(await app.execAsyncLong(60000, IDLE));
@@ -168,14 +178,14 @@ async function main() {
     console.log(
       `${'idle page (baseline)'.padEnd(24)} ${['', '', '', '', idle.toFixed(0), ''].map((c) => c.padStart(14)).join(' ')}`,
     );
+    const rows = [];
     for (const [index, c] of cases.entries()) {
       if (ONLY && !ONLY.has(index)) continue;
       const url = `${echo.url}/json/${c.size}/${c.shape}`;
       await app.waitFor(() => present(app, `.pm-tree-row--request[data-request-id="${c.id}"]`), { message: c.label });
       await openRequest(app, c.id);
       await app.waitFor(() => present(app, 'input[aria-label="Request name"]'), { message: 'the request bar' });
-      const engine = [];
-      const engineReported = [];
+      const fetched = [];
       const bridge = [];
       const bridgeStalls = [];
       const ui = [];
@@ -183,13 +193,11 @@ async function main() {
       const shown = [];
       let source = '';
       // The origin makes each body once: a first send warms it (and the page's lazy chunks).
-      await engineSend(url);
+      await fetchInPage(app, url);
       await sendInPage(app);
       for (let run = 0; run < RUNS; run++) {
-        // Alternating: the engine alone, then the app, so load on the machine hits both alike.
-        const e = await engineSend(url);
-        engine.push(e.ms);
-        engineReported.push(e.timeMs);
+        // Alternating: the page's fetch, then Send, so load on the machine hits both alike.
+        fetched.push((await fetchInPage(app, url)).ms);
         if (BRIDGE) {
           const b = await app.execAsyncLong(300000, ENGINE, url);
           if (b.error) throw new Error(b.error);
@@ -206,26 +214,42 @@ async function main() {
           );
         source = u.source;
       }
-      const em = median(engine);
+      const fm = median(fetched);
       const um = median(ui);
       const sm = median(stalls);
       const row = [
-        em.toFixed(1),
+        fm.toFixed(1),
         median(shown).toFixed(1),
         um.toFixed(1),
-        (um / em).toFixed(2),
+        (um / fm).toFixed(2),
         sm.toFixed(0),
         (sm / idle).toFixed(2),
       ];
       console.log(`${c.label.padEnd(24)} ${row.map((v) => v.padStart(14)).join(' ')}`);
       console.log(
-        `${''.padEnd(24)} (${source}; the engine's own transfer time ${median(engineReported).toFixed(1)} ms` +
+        `${''.padEnd(24)} (${source}` +
           (BRIDGE
             ? `; bare bridge call ${median(bridge).toFixed(1)} ms, stall ${median(bridgeStalls).toFixed(0)} ms`
             : '') +
           ')',
       );
+      // The 1 KB answer has the goal: Send adds little to what the web view needs to show it at all.
+      const goal = c.size === 1024 ? 1.5 : null;
+      rows.push(
+        figure({
+          figure: `Send → painted ${c.label} answer`,
+          value: ms(um),
+          baseline: `${ms(fm)} page fetch()`,
+          ratio: ratio(um, fm),
+          goal: goal === null ? '-' : `<= ${goal}x`,
+          met: goal === null ? null : um / fm <= goal,
+        }),
+      );
     }
+    printTable(
+      `response panel, medians of ${RUNS} alternating runs (load average ${loadBefore} before, ${load()} after)`,
+      rows,
+    );
     void clickButton;
   } finally {
     await app.quit();
