@@ -5,6 +5,9 @@ import { createBlankRequest } from '../../model/requestModel';
 import type { RequestModel, Workspace } from '../../model/types';
 import { useTabsStore, type EditorTab } from '../tabs/useTabsStore';
 import { responsePanelConfigs } from '../response/placement';
+import { emptyDisplayEntry } from '../response/displayEntry';
+import { createSendView } from '../send/sendView';
+import { defaultExampleResponse } from '../send/useRequestExecution';
 
 // Each stand-in counts its mounts, so a test sees whether a key made it start afresh, and its
 // renders, so a test sees what a key typed reaches.
@@ -332,5 +335,39 @@ describe('a key typed in the request', () => {
   it('an example tab is unsaved while its response differs from the stored one', () => {
     render(<Body v={show({ exampleResponseDirty: true })} />);
     expect(mounts.last.bar).toMatchObject({ dirty: true });
+  });
+});
+
+describe('a send', () => {
+  function showWithView() {
+    const view = createSendView(emptyDisplayEntry());
+    render(
+      <Body
+        v={values({ activeTabId: 't1', activeTabForCurrentProject: tab(), editorRequest: request, sendView: view })}
+      />,
+    );
+    return view;
+  }
+
+  it('renders the Send button and the response pane from the controller view, not the editor', () => {
+    const view = showWithView();
+    const before = { ...mounts.renders };
+    act(() => view.setState({ isSending: true, sendingTabId: 't1' }));
+    expect(mounts.last.bar).toMatchObject({ isSending: true });
+    expect(mounts.last.viewer).toMatchObject({ isSending: true, response: null });
+    const answer = { ...defaultExampleResponse(), body: '{}' };
+    act(() =>
+      view.setState({ isSending: false, sendingTabId: null, shown: { ...emptyDisplayEntry(), response: answer } }),
+    );
+    expect(mounts.last.bar).toMatchObject({ isSending: false });
+    expect(mounts.last.viewer).toMatchObject({ isSending: false, response: answer, canSaveAsExample: true });
+    expect(mounts.renders.editor).toBe(before.editor);
+  });
+
+  it("does not show another tab's send as this tab's", () => {
+    const view = showWithView();
+    act(() => view.setState({ isSending: true, sendingTabId: 'other' }));
+    expect(mounts.last.bar).toMatchObject({ isSending: false });
+    expect(mounts.last.viewer).toMatchObject({ isSending: false });
   });
 });

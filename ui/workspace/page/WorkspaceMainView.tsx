@@ -4,9 +4,10 @@ import { dispatchAppEvent, OPEN_CREATE_WORKSPACE_EVENT } from '../../base/appEve
 import { EditorResponseSplit, type SplitPaneSpec } from '../../base/common/splitPanes';
 import { EditorSkeleton } from '../../base/common/AppLoadingSkeleton';
 import { RequestEditor } from '../editor/RequestEditor';
-import { UrlBar } from '../editor/UrlBar';
+import { UrlBar, type UrlBarProps } from '../editor/UrlBar';
 import { isSidePlacement, type ResponsePlacement } from '../response/placement';
 import { ResponseViewer } from '../response/ResponseViewer';
+import { useSendView, type SendShown, type SendView } from '../send/sendView';
 import { useLiveTab, type EditorSubTab, type EditorTab } from '../tabs/useTabsStore';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
 import { responseFromStored } from '../../model/storedResponse';
@@ -60,12 +61,14 @@ export type WorkspaceMainViewValues = {
   // send
   isSaving: boolean;
   isCreatingExample: boolean;
-  response: StoredResponseInfo | null;
-  cancelled: boolean;
-  errorMessage: string | null;
-  failedRequest: { method: string; url: string } | null;
-  isSending: boolean;
-  isCurrentTabSending: boolean;
+  /** The send controller's view: when given, the request view reads the fields below from it. */
+  sendView?: SendView;
+  response?: StoredResponseInfo | null;
+  cancelled?: boolean;
+  errorMessage?: string | null;
+  failedRequest?: { method: string; url: string } | null;
+  isSending?: boolean;
+  isCurrentTabSending?: boolean;
   /** The shown tab's unsaved flag as the page last saw it; the view follows the store's own. */
   dirty: boolean;
   /** Whether an example tab's response differs from its stored one. */
@@ -130,6 +133,71 @@ function NoWorkspace() {
 // A key in the editor renders this view, not the page: it follows the tab's working copy and
 // unsaved flag in the store, and hands the response pane the request only where that pane shows it.
 const ResponsePane = memo(ResponseViewer);
+// Nor does a send: the Send button and the response pane read it; the editor is left alone.
+const Editor = memo(RequestEditor);
+
+/** The send's state for the tab: from the controller's view, or as the values give it. */
+function useSendShown(v: WorkspaceMainViewValues, tabId: string): SendShown {
+  const live = useSendView(v.sendView, tabId);
+  return (
+    live ?? {
+      response: v.response ?? null,
+      cancelled: v.cancelled ?? false,
+      errorMessage: v.errorMessage ?? null,
+      failedRequest: v.failedRequest ?? null,
+      isSending: v.isSending ?? false,
+      isCurrentTabSending: v.isCurrentTabSending ?? false,
+    }
+  );
+}
+
+function SendingUrlBar({
+  v,
+  tabId,
+  ...props
+}: Omit<UrlBarProps, 'isSending'> & { v: WorkspaceMainViewValues; tabId: string }) {
+  return <UrlBar {...props} isSending={useSendShown(v, tabId).isCurrentTabSending} />;
+}
+
+type ResponseSlotProps = {
+  v: WorkspaceMainViewValues;
+  tab: EditorTab;
+  request: RequestModel;
+  isExample: boolean;
+};
+
+/** The response pane with the send's state; it alone renders when a send starts or answers. */
+function ResponseSlot({ v, tab, request, isExample }: ResponseSlotProps) {
+  const { response, cancelled, errorMessage, failedRequest, isCurrentTabSending } = useSendShown(v, tab.id);
+  const { activeExample } = v;
+  const storedExampleResponse = useMemo(
+    () =>
+      isExample && !response && activeExample
+        ? (responseFromStored(activeExample.response, activeExample.response_info) ?? null)
+        : null,
+    [isExample, response, activeExample],
+  );
+  return (
+    <ResponsePane
+      request={request}
+      response={response ?? storedExampleResponse}
+      cancelled={cancelled}
+      errorMessage={errorMessage}
+      failedRequest={failedRequest}
+      isExample={isExample}
+      isLoadingExample={isExample && v.isExampleLoading}
+      exampleContentKey={tab.exampleId ?? tab.id}
+      canSaveAsExample={!!response && !isExample && tab.requestId !== undefined}
+      isSavingExample={v.isCreatingExample}
+      isSending={isCurrentTabSending}
+      placement={v.responsePlacement}
+      theme={v.resolvedTheme}
+      onExampleResponseChange={isExample ? v.handleExampleResponseChange : undefined}
+      onModelTabActiveChange={v.setResponseModelTabActive}
+      onSaveAsExample={v.handleSaveAsExample}
+    />
+  );
+}
 
 /**
  * The request the response pane is given: it reads one only in its Model view, so while that is
@@ -149,14 +217,7 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
   const isExample = tab.exampleId !== undefined && tab.exampleId !== null;
   const revision = tab.requestRevision ?? 0;
   const historyPrefix = v.activeTabId ? `tab:${v.activeTabId}:v${revision}` : undefined;
-  const { activeExample, response, handleSave, setTabEditorSubTab } = v;
-  const storedExampleResponse = useMemo(
-    () =>
-      isExample && !response && activeExample
-        ? (responseFromStored(activeExample.response, activeExample.response_info) ?? null)
-        : null,
-    [isExample, response, activeExample],
-  );
+  const { handleSave, setTabEditorSubTab } = v;
   const responseRequest = useRequestWhileShown(tab.id, current, v.responseModelTabActive);
   const onSave = useCallback(() => void handleSave(), [handleSave]);
   const onSectionChange = useCallback(
@@ -167,13 +228,14 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
   return (
     <div className="pm-request-view">
       <div className="pm-request-view__bar" data-tour="request-bar">
-        <UrlBar
+        <SendingUrlBar
           key={keys.bar}
+          v={v}
+          tabId={tab.id}
           request={current}
           dirty={dirty}
           isExample={isExample}
           isSaving={v.isSaving}
-          isSending={v.isCurrentTabSending}
           urlHistoryKey={`tab:${tab.id}:v${revision}:url`}
           onChange={v.handleEditorChange}
           onCancel={v.handleCancelSend}
@@ -189,7 +251,7 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
         maxSize={config.maxSize}
         onSizeChange={v.setResponsePanelSize}
         editor={
-          <RequestEditor
+          <Editor
             key={keys.editor}
             request={current}
             editorSubTab={tab.editorSubTab ?? 'params'}
@@ -205,27 +267,7 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
             onSend={v.handleSend}
           />
         }
-        response={
-          <ResponsePane
-            key={keys.viewer}
-            request={responseRequest}
-            response={v.response ?? storedExampleResponse}
-            cancelled={v.cancelled}
-            errorMessage={v.errorMessage}
-            failedRequest={v.failedRequest}
-            isExample={isExample}
-            isLoadingExample={isExample && v.isExampleLoading}
-            exampleContentKey={tab.exampleId ?? tab.id}
-            canSaveAsExample={!!v.response && !isExample && tab.requestId !== undefined}
-            isSavingExample={v.isCreatingExample}
-            isSending={v.isCurrentTabSending}
-            placement={v.responsePlacement}
-            theme={v.resolvedTheme}
-            onExampleResponseChange={isExample ? v.handleExampleResponseChange : undefined}
-            onModelTabActiveChange={v.setResponseModelTabActive}
-            onSaveAsExample={v.handleSaveAsExample}
-          />
-        }
+        response={<ResponseSlot key={keys.viewer} v={v} tab={tab} request={responseRequest} isExample={isExample} />}
       />
     </div>
   );

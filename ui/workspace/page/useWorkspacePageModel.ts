@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { resolveActiveExample } from '../../cloud/query/cacheEdits';
 import { normalizeExample } from '../../cloud/api/normalizers';
-import { useRequestExecution } from '../send/useRequestExecution';
+import { useSendController } from '../send/useRequestExecution';
 import { useTabController } from '../tabs/useTabController';
 import { useProjectEnvironments } from '../environments/useProjectEnvironments';
 import { useTreeActions } from '../sidebar/useTreeActions';
@@ -70,7 +70,8 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     return resolveActiveExample(exampleId, treeExample, detail);
   }, [activeTab, detailData, workspace]);
 
-  const send = useRequestExecution({
+  // The page does not render on a send: the request view reads the send's state from its view.
+  const send = useSendController({
     activeId,
     workspace,
     queryClient,
@@ -211,12 +212,7 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     handleAddRequest: tree.handleAddRequest,
     isSaving,
     isCreatingExample: data.createExampleM.isPending,
-    response: send.response,
-    cancelled: send.cancelled,
-    errorMessage: send.errorMessage,
-    failedRequest: send.failedRequest,
-    isSending: send.isSending,
-    isCurrentTabSending: send.isCurrentTabSending,
+    sendView: send.view,
     dirty: send.dirty,
     exampleResponseDirty: send.exampleResponseDirty,
     responsePlacement: send.responsePlacement,

@@ -1,10 +1,12 @@
 // What each tab's response panel shows, one store per window. Inside the desktop shell every
-// change is mirrored into the native store (fire-and-forget) so panels survive a restart on the
-// same day; outside it the store persists itself in local storage.
+// change is mirrored into the native store (fire-and-forget, after the next frame) so panels
+// survive a restart on the same day; outside it the store persists itself in local storage.
 
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
+import { nextFrame } from '../../base/common/nextFrame';
 import { isDesktopShell } from '../../base/native';
+import { registerExitFlush } from '../../base/pendingWrites';
 import {
   applyDisplayEntry,
   keepNewestEntries,
@@ -37,13 +39,37 @@ type Mirror = {
 
 const noMirror: Mirror = { save: () => {}, clear: () => {}, touch: () => {} };
 
+// The native store hears of each change after the frame that shows it, in the order made: the
+// entry is serialised and handed to the host once the panel is painted, not before.
+const queued: (() => Promise<unknown>)[] = [];
+let exitFlushRegistered = false;
+
+function flushMirror(): Promise<unknown> {
+  return Promise.all(queued.splice(0).map((write) => write()));
+}
+
+function afterFrame(write: () => Promise<unknown>) {
+  if (!exitFlushRegistered) {
+    exitFlushRegistered = true;
+    registerExitFlush(flushMirror);
+  }
+  queued.push(write);
+  if (queued.length === 1) void nextFrame().then(flushMirror);
+}
+
 const nativeMirror: Mirror = {
   save: (key, entry) =>
-    void saveResponseDisplayEntry(key, entry).catch((e) => console.error('[ResponseDisplay] Failed to save:', e)),
+    afterFrame(() =>
+      saveResponseDisplayEntry(key, entry).catch((e) => console.error('[ResponseDisplay] Failed to save:', e)),
+    ),
   clear: (key) =>
-    void clearResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to clear:', e)),
+    afterFrame(() =>
+      clearResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to clear:', e)),
+    ),
   touch: (key) =>
-    void touchResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to touch:', e)),
+    afterFrame(() =>
+      touchResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to touch:', e)),
+    ),
 };
 
 type Set = StoreApi<ResponseDisplayState>['setState'];

@@ -5,6 +5,7 @@
 // pieces are kept as they are: one string of tens of megabytes is a long task of its own.
 
 import { ChunkedText, LARGE_BODY_CHARS, LargeBody } from '../response/largeBody';
+import { nextFrame } from '../../base/common/nextFrame';
 import { invoke, isDesktopShell } from '../../base/native';
 import { abortError } from './abortError';
 
@@ -26,18 +27,6 @@ export interface ReadReplyOptions {
 
 /** Reading pauses this often for a frame: while pieces keep coming WebKit does not paint. */
 const FRAME_EVERY_MS = 250;
-
-/** Once the next frame is painted (a task after its rendering), or a second at most. */
-function nextFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    if (document.visibilityState === 'hidden') {
-      setTimeout(resolve, 0); // no frames in a hidden page
-      return;
-    }
-    const timer = setTimeout(resolve, 1000);
-    requestAnimationFrame(() => setTimeout(() => (clearTimeout(timer), resolve()), 0));
-  });
-}
 
 function largeBody(pieces: string[]): LargeBody {
   const text = new ChunkedText(pieces);

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBlankRequest, responseSnapshot, type ExampleRecord, type StoredResponseInfo } from '../../model';
 import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
 import { useTabsStore, type EditorTab } from '../tabs/useTabsStore';
-import { useRequestExecution, type RequestExecutionInput } from './useRequestExecution';
+import { useRequestExecution, useSendController, type RequestExecutionInput } from './useRequestExecution';
 
 type Pending = { args: Record<string, unknown>; resolve: (v: unknown) => void; reject: (e: unknown) => void };
 let pending: Pending[] = [];
@@ -245,5 +245,23 @@ describe('useRequestExecution', () => {
       // The shown tab's response is untouched.
       expect(result.current.response?.body).toContain('shown');
     });
+  });
+});
+
+describe('useSendController', () => {
+  it('does not render its owner on a send; its view holds the send and the answer', async () => {
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders += 1;
+      return useSendController(inputs());
+    });
+    const before = renders;
+    act(() => void result.current.handleSend());
+    await waitFor(() => expect(pending).toHaveLength(1));
+    expect(result.current.view.getState()).toMatchObject({ isSending: true, sendingTabId: 'a' });
+    await act(async () => pending[0].resolve(answer));
+    expect(result.current.view.getState()).toMatchObject({ isSending: false, shown: { response: { status: 200 } } });
+    expect(renders).toBe(before);
+    expect(useResponseDisplayStore.getState().entries['request:1'].response?.status).toBe(200);
   });
 });

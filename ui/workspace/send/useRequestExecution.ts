@@ -1,12 +1,16 @@
 // The controller behind the request bar and the response panel: one send at a time in the window,
 // its cancellation, what each tab's panel shows (kept in the response display store), the saves,
-// "Save as Example", and the window shortcuts Mod+Enter and Mod+S.
+// "Save as Example", and the window shortcuts Mod+Enter and Mod+S. What the panel shows and the
+// send in flight live in the controller's view store: the panels read it, its owner does not
+// render on a send.
 
 import type { QueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
 import { toast } from 'sonner';
+import { useStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
 import { isInDialogOrCodeEditor, isSaveShortcut, isSendShortcut } from '../../base/common/keyboard';
+import { nextFrame } from '../../base/common/nextFrame';
 import { useStoredSize } from '../../base/common/storedSize';
 import { useAppSettingsStore } from '../../base/settings/appSettingsStore';
 import {
@@ -44,6 +48,7 @@ import { composeSend } from './composeSend';
 import { describeSendError } from './describeSendError';
 import { executeRequest } from './executeRequest';
 import { saveTab } from './saveTab';
+import { createSendView, useSendView, type SendView, type SendViewState } from './sendView';
 import { clearServerCopy, confirmSaveOverServerCopy } from '../tabs/serverCopies';
 
 type Obj = Record<string, unknown>;
@@ -134,19 +139,54 @@ function sameEntry(a: ResponseDisplayEntry, b: ResponseDisplayEntry | undefined)
   );
 }
 
-export function useRequestExecution(input: RequestExecutionInput) {
+/** Whether an example tab's response differs from its stored one; kept per response and baseline. */
+function useExampleResponseDirty(view: SendView, isExample: boolean, baseline: string | null | undefined) {
+  const last = useRef<{ response: StoredResponseInfo; baseline: string | null | undefined; dirty: boolean } | null>(
+    null,
+  );
+  return useStore(view, (s: SendViewState) => {
+    const response = s.shown.response;
+    if (!isExample || !response) return false;
+    const seen = last.current;
+    if (seen && seen.response === response && seen.baseline === baseline) return seen.dirty;
+    const dirty = responseSnapshot(response) !== (baseline ?? responseSnapshot(defaultExampleResponse()));
+    last.current = { response, baseline, dirty };
+    return dirty;
+  });
+}
+
+/**
+ * The controller without its view's values: its caller renders when the shown tab's unsaved flag
+ * changes, not on a send; the panels read `view` (see `useSendView`).
+ */
+export function useSendController(input: RequestExecutionInput) {
   const latest = useRef(input);
   latest.current = input;
 
   // When the tabs came back before the first render, it draws the shown tab's stored state.
-  const [shown, setShown] = useState<ResponseDisplayEntry>(() => {
+  const [view] = useState(() => {
     const tab = input.activeTabForCurrentProject;
-    return tab && store().hydrated ? asEntry(store().getEntry(responseDisplayKeyFor(tab))) : emptyDisplayEntry();
+    return createSendView(
+      tab && store().hydrated ? asEntry(store().getEntry(responseDisplayKeyFor(tab))) : emptyDisplayEntry(),
+    );
   });
-  const shownRef = useRef(shown);
-  shownRef.current = shown;
-  const [isSending, setIsSending] = useState(false);
-  const [sendingTabId, setSendingTabId] = useState<string | null>(null);
+  const shownRef = useMemo(
+    () => ({
+      get current() {
+        return view.getState().shown;
+      },
+    }),
+    [view],
+  );
+  const setShown = useCallback(
+    (next: ResponseDisplayEntry | ((current: ResponseDisplayEntry) => ResponseDisplayEntry)) =>
+      view.setState((s) => ({ shown: typeof next === 'function' ? next(s.shown) : next })),
+    [view],
+  );
+  const setSending = useCallback(
+    (tabId: string | null) => view.setState({ isSending: tabId !== null, sendingTabId: tabId }),
+    [view],
+  );
   const controllerRef = useRef<AbortController | null>(null);
   const inFlightRef = useRef(false);
   const inFlightTabIdRef = useRef<string | null>(null);
@@ -183,27 +223,25 @@ export function useRequestExecution(input: RequestExecutionInput) {
   const shownTab = input.activeTabForCurrentProject;
   const isExample = shownTab?.exampleId !== undefined && shownTab?.exampleId !== null;
 
-  const exampleResponseDirty = useMemo(() => {
-    if (!isExample || !shown.response) return false;
-    const baseline = shownTab?.baselineExampleResponse ?? responseSnapshot(defaultExampleResponse());
-    return responseSnapshot(shown.response) !== baseline;
-  }, [isExample, shown.response, shownTab?.baselineExampleResponse]);
+  const exampleResponseDirty = useExampleResponseDirty(view, isExample, shownTab?.baselineExampleResponse);
   const dirty = (shownTab?.isDirty ?? false) || exampleResponseDirty;
-  const isCurrentTabSending = isSending && sendingTabId !== null && sendingTabId === shownTab?.id;
 
   // ---- panel state per tab ----
 
-  const restoreResponseState = useCallback((tab: EditorTab | null | undefined) => {
-    let next = emptyDisplayEntry();
-    if (tab) {
-      const key = responseDisplayKeyFor(tab);
-      const entry = store().getEntry(key);
-      if (entry) store().touchEntry(key);
-      next = asEntry(entry);
-    }
-    // The same state again draws nothing (the start restores the tab the first render shows).
-    setShown((current) => (sameDisplay(current, next) ? current : next));
-  }, []);
+  const restoreResponseState = useCallback(
+    (tab: EditorTab | null | undefined) => {
+      let next = emptyDisplayEntry();
+      if (tab) {
+        const key = responseDisplayKeyFor(tab);
+        const entry = store().getEntry(key);
+        if (entry) store().touchEntry(key);
+        next = asEntry(entry);
+      }
+      // The same state again draws nothing (the start restores the tab the first render shows).
+      setShown((current) => (sameDisplay(current, next) ? current : next));
+    },
+    [setShown],
+  );
 
   const hydrated = useResponseDisplayStore((s) => s.hydrated);
   useEffect(() => {
@@ -230,18 +268,31 @@ export function useRequestExecution(input: RequestExecutionInput) {
     }
     restoreResponseState(shownTab);
     // Runs on every change of the shown tab's record; only a new tab or a new key acts.
-  }, [shownTab, shownKey, restoreResponseState]);
+  }, [shownTab, shownKey, restoreResponseState, shownRef]);
 
-  // Whatever the panel shows is what the store holds for the shown tab.
-  const writtenRef = useRef(shown);
+  // Whatever the panel shows is what the store holds for the shown tab: written once the frame
+  // showing it is drawn, under the key of the tab shown then (a change that comes with a switch of
+  // tabs, or with their emptying, belongs to the tab the switch ends on).
   useEffect(() => {
-    if (writtenRef.current === shown) return;
-    writtenRef.current = shown;
-    const key = shownKeyRef.current;
-    if (!key) return;
-    if (sameEntry(shown, store().getEntry(key))) return;
-    store().setEntry(key, shown);
-  }, [shown]);
+    let live = true;
+    let waiting = false;
+    const write = () => {
+      waiting = false;
+      const key = shownKeyRef.current;
+      if (!live || !key) return;
+      const { shown } = view.getState();
+      if (!sameEntry(shown, store().getEntry(key))) store().setEntry(key, shown);
+    };
+    const stop = view.subscribe(({ shown }, before) => {
+      if (shown === before.shown || waiting) return;
+      waiting = true;
+      void nextFrame().then(write);
+    });
+    return () => {
+      live = false;
+      stop();
+    };
+  }, [view]);
 
   // Example tabs take their stored response from the server.
   const exampleRecord = useMemo(() => {
@@ -268,7 +319,7 @@ export function useRequestExecution(input: RequestExecutionInput) {
     };
     store().setEntry(key, entry);
     if (latest.current.activeTabForCurrentProject?.id === shownTab.id) setShown(entry);
-  }, [shownTab, isExample, exampleRecord, exampleResponseDirty]);
+  }, [shownTab, isExample, exampleRecord, exampleResponseDirty, setShown]);
 
   // ---- sending ----
 
@@ -284,16 +335,16 @@ export function useRequestExecution(input: RequestExecutionInput) {
     controllerRef.current = controller;
     inFlightRef.current = true;
     inFlightTabIdRef.current = tab.id;
-    setIsSending(true);
-    setSendingTabId(tab.id);
+    setSending(tab.id);
+    // The store first: the panel's state is then already stored when it changes.
     const cleared = emptyDisplayEntry();
-    if (isActiveTab(tab.id)) setShown(cleared);
     store().setEntry(key, cleared);
+    if (isActiveTab(tab.id)) setShown(cleared);
 
     const noteFailedRequest = (url: string) => {
       const failedRequest = { method: request.method, url };
-      if (isActiveTab(tab.id)) setShown((s) => ({ ...s, failedRequest }));
       store().setEntry(key, { failedRequest });
+      if (isActiveTab(tab.id)) setShown((s) => ({ ...s, failedRequest }));
     };
     const fail = (message: string) => {
       store().setEntry(key, { errorMessage: message, response: null, cancelled: false });
@@ -303,8 +354,7 @@ export function useRequestExecution(input: RequestExecutionInput) {
       inFlightRef.current = false;
       inFlightTabIdRef.current = null;
       if (controllerRef.current === controller) controllerRef.current = null;
-      setIsSending(false);
-      setSendingTabId(null);
+      setSending(null);
     };
 
     const composed = composeSend(request, latest.current.envs, tab.requestId);
@@ -340,25 +390,22 @@ export function useRequestExecution(input: RequestExecutionInput) {
     } finally {
       if (controllerRef.current === controller) {
         controllerRef.current = null;
-        setIsSending(false);
-        setSendingTabId(null);
+        setSending(null);
       }
       if (inFlightTabIdRef.current === tab.id) {
         inFlightRef.current = false;
         inFlightTabIdRef.current = null;
       }
     }
-  }, []);
+  }, [setShown, setSending]);
 
   const handleCancelSend = useCallback(() => {
     controllerRef.current?.abort();
     controllerRef.current = null;
     inFlightRef.current = false;
     inFlightTabIdRef.current = null;
-    setIsSending(false);
-    setSendingTabId(null);
+    setSending(null);
     const failedRequest = shownRef.current.failedRequest;
-    setShown((s) => ({ ...s, response: null, errorMessage: null, cancelled: true }));
     const active = tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
     if (active) {
       store().setEntry(responseDisplayKeyFor(active), {
@@ -368,17 +415,17 @@ export function useRequestExecution(input: RequestExecutionInput) {
         cancelled: true,
       });
     }
-  }, []);
+    setShown((s) => ({ ...s, response: null, errorMessage: null, cancelled: true }));
+  }, [shownRef, setShown, setSending]);
 
   const resetSendState = useCallback(() => {
     controllerRef.current?.abort();
     controllerRef.current = null;
     inFlightRef.current = false;
     inFlightTabIdRef.current = null;
-    setIsSending(false);
-    setSendingTabId(null);
+    setSending(null);
     setShown((s) => ({ ...s, response: null, errorMessage: null, cancelled: false }));
-  }, []);
+  }, [setShown, setSending]);
 
   // ---- editing ----
 
@@ -387,40 +434,46 @@ export function useRequestExecution(input: RequestExecutionInput) {
     if (tabId) latest.current.updateTabRequest(tabId, patch);
   }, []);
 
-  const handleExampleResponseChange = useCallback((patch: Partial<StoredResponseInfo>) => {
-    const tab = latest.current.activeTabForCurrentProject;
-    if (!tab || tab.exampleId === undefined || tab.exampleId === null) return;
-    const next: StoredResponseInfo = { ...(shownRef.current.response ?? defaultExampleResponse()), ...patch };
-    if (patch.body !== undefined) next.sizeBytes = utf8ByteLength(patch.body);
-    if (patch.status !== undefined) next.ok = isOkStatus(patch.status);
-    const entry = { ...shownRef.current, response: next };
-    store().setEntry(responseDisplayKeyFor(tab), entry);
-    setShown(entry);
-  }, []);
+  const handleExampleResponseChange = useCallback(
+    (patch: Partial<StoredResponseInfo>) => {
+      const tab = latest.current.activeTabForCurrentProject;
+      if (!tab || tab.exampleId === undefined || tab.exampleId === null) return;
+      const next: StoredResponseInfo = { ...(shownRef.current.response ?? defaultExampleResponse()), ...patch };
+      if (patch.body !== undefined) next.sizeBytes = utf8ByteLength(patch.body);
+      if (patch.status !== undefined) next.ok = isOkStatus(patch.status);
+      const entry = { ...shownRef.current, response: next };
+      store().setEntry(responseDisplayKeyFor(tab), entry);
+      setShown(entry);
+    },
+    [shownRef, setShown],
+  );
 
   // ---- saving ----
 
-  const handleSave = useCallback(async (given?: EditorTab): Promise<boolean> => {
-    const i = latest.current;
-    const tab = given ?? tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
-    // A teammate's newer copy is never overwritten without asking.
-    if (tab?.isDirty && !(await confirmSaveOverServerCopy(tab.id, tab.request?.name || tab.title))) return false;
-    const saved = await saveTab(tab, {
-      activeTabId: tabsNow().activeTabId,
-      workspaceId: i.activeId,
-      queryClient: i.queryClient,
-      storedResponse: (t) => store().getEntry(responseDisplayKeyFor(t))?.response,
-      shownResponse: shownRef.current.response,
-      activeExample: i.activeExample,
-      updateRequest: (v) => i.updateRequestM.mutateAsync(v),
-      createRequest: (v) => i.createRequestM.mutateAsync(v),
-      updateExample: (v) => i.updateExampleM.mutateAsync(v),
-      setTabSaved: i.setTabSaved,
-      setSelection: i.setSelection,
-    });
-    if (saved && tab) clearServerCopy(tab.id);
-    return saved;
-  }, []);
+  const handleSave = useCallback(
+    async (given?: EditorTab): Promise<boolean> => {
+      const i = latest.current;
+      const tab = given ?? tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
+      // A teammate's newer copy is never overwritten without asking.
+      if (tab?.isDirty && !(await confirmSaveOverServerCopy(tab.id, tab.request?.name || tab.title))) return false;
+      const saved = await saveTab(tab, {
+        activeTabId: tabsNow().activeTabId,
+        workspaceId: i.activeId,
+        queryClient: i.queryClient,
+        storedResponse: (t) => store().getEntry(responseDisplayKeyFor(t))?.response,
+        shownResponse: shownRef.current.response,
+        activeExample: i.activeExample,
+        updateRequest: (v) => i.updateRequestM.mutateAsync(v),
+        createRequest: (v) => i.createRequestM.mutateAsync(v),
+        updateExample: (v) => i.updateExampleM.mutateAsync(v),
+        setTabSaved: i.setTabSaved,
+        setSelection: i.setSelection,
+      });
+      if (saved && tab) clearServerCopy(tab.id);
+      return saved;
+    },
+    [shownRef],
+  );
 
   const handleSaveAsExample = useCallback(() => {
     const i = latest.current;
@@ -434,7 +487,7 @@ export function useRequestExecution(input: RequestExecutionInput) {
       return;
     }
     i.setNamePromptTarget({ kind: 'example', requestId, payload: exampleToServerPayload(request, response) });
-  }, []);
+  }, [shownRef]);
 
   // ---- window shortcuts ----
 
@@ -469,12 +522,7 @@ export function useRequestExecution(input: RequestExecutionInput) {
   }, [handleSend, handleSave]);
 
   return {
-    response: shown.response,
-    cancelled: shown.cancelled,
-    errorMessage: shown.errorMessage,
-    failedRequest: shown.failedRequest,
-    isSending,
-    isCurrentTabSending,
+    view,
     dirty,
     exampleResponseDirty,
     responsePlacement,
@@ -494,5 +542,21 @@ export function useRequestExecution(input: RequestExecutionInput) {
   };
 }
 
+/** The controller with its view's values for the shown tab, rendering on each of their changes. */
+export function useRequestExecution(input: RequestExecutionInput) {
+  const controller = useSendController(input);
+  const shown = useSendView(controller.view, input.activeTabForCurrentProject?.id)!;
+  return {
+    ...controller,
+    response: shown.response,
+    cancelled: shown.cancelled,
+    errorMessage: shown.errorMessage,
+    failedRequest: shown.failedRequest,
+    isSending: shown.isSending,
+    isCurrentTabSending: shown.isCurrentTabSending,
+  };
+}
+
 export type RequestExecution = ReturnType<typeof useRequestExecution>;
+export type SendController = ReturnType<typeof useSendController>;
 export type { ResponseDisplayPatch };
