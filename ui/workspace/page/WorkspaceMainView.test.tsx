@@ -52,14 +52,26 @@ vi.mock('../response/ResponseViewer', () => ({
 vi.mock('../environments/EnvironmentsEditor', () => ({
   EnvironmentsEditor: () => <div data-testid="environments-editor" />,
 }));
+// The overview stand-ins count their renders and keep the commands they were given last.
+const pages = vi.hoisted(() => ({
+  renders: { project: 0, folder: 0 },
+  last: {} as Record<string, Record<string, (...args: unknown[]) => void>>,
+}));
+type PageProps = Record<string, (...args: unknown[]) => void>;
 vi.mock('../overviews', () => ({
   WorkspaceOverview: ({ workspace }: { workspace: Workspace | null }) => (
     <div data-testid="workspace-overview">{workspace?.name}</div>
   ),
-  ProjectOverview: ({ project }: { project: { name: string } }) => (
-    <div data-testid="project-overview">{project.name}</div>
-  ),
-  FolderOverview: ({ folder }: { folder: { name: string } }) => <div data-testid="folder-overview">{folder.name}</div>,
+  ProjectOverview: ({ project, ...commands }: { project: { name: string } } & PageProps) => {
+    pages.renders.project += 1;
+    pages.last.project = commands;
+    return <div data-testid="project-overview">{project.name}</div>;
+  },
+  FolderOverview: ({ folder, ...commands }: { folder: { name: string } } & PageProps) => {
+    pages.renders.folder += 1;
+    pages.last.folder = commands;
+    return <div data-testid="folder-overview">{folder.name}</div>;
+  },
 }));
 
 import { mainBodyKind, requestViewKeys, WorkspaceMainView, type WorkspaceMainViewValues } from './WorkspaceMainView';
@@ -153,6 +165,8 @@ beforeEach(() => {
   mounts.viewer = 0;
   mounts.last = {};
   mounts.renders = { bar: 0, editor: 0, viewer: 0 };
+  pages.renders = { project: 0, folder: 0 };
+  pages.last = {};
 });
 afterEach(cleanup);
 
@@ -369,5 +383,61 @@ describe('a send', () => {
     act(() => view.setState({ isSending: true, sendingTabId: 'other' }));
     expect(mounts.last.bar).toMatchObject({ isSending: false });
     expect(mounts.last.viewer).toMatchObject({ isSending: false });
+  });
+});
+
+describe('the overview pages', () => {
+  // A copy of the tree: the same records as `tree` hold, in new objects.
+  const copy = (): Workspace => structuredClone(tree);
+
+  it('a project page renders again only for another tree, and its commands reach the page model', () => {
+    const addFolder = vi.fn();
+    const onSelectFolder = vi.fn();
+    const v = (over: Partial<WorkspaceMainViewValues> = {}) =>
+      values({
+        selection: { kind: 'project', projectId: 10 },
+        handleAddFolderToProject: addFolder,
+        onSelectFolder,
+        ...over,
+      });
+    const { rerender } = render(<Body v={v()} />);
+    rerender(<Body v={v({ isSending: true })} />);
+    rerender(<Body v={v({ selection: { kind: 'project', projectId: 10 } })} />);
+    expect(pages.renders.project).toBe(1);
+
+    pages.last.project.onAddFolder();
+    pages.last.project.onSelectFolder(100);
+    expect(addFolder).toHaveBeenCalledWith(10);
+    expect(onSelectFolder).toHaveBeenCalledWith(100);
+
+    rerender(<Body v={v({ workspace: copy() })} />);
+    expect(pages.renders.project).toBe(2);
+  });
+
+  it('a folder page renders again only for another tree, and its commands carry the folder', () => {
+    const addRequest = vi.fn();
+    const addChild = vi.fn();
+    const onSelectRequest = vi.fn();
+    const v = (over: Partial<WorkspaceMainViewValues> = {}) =>
+      values({
+        selection: { kind: 'folder', folderId: 100 },
+        handleAddRequest: addRequest,
+        handleAddChildFolder: addChild,
+        onSelectRequest,
+        ...over,
+      });
+    const { rerender } = render(<Body v={v()} />);
+    rerender(<Body v={v({ isSaving: true })} />);
+    expect(pages.renders.folder).toBe(1);
+
+    pages.last.folder.onAddRequest();
+    pages.last.folder.onAddSubFolder();
+    pages.last.folder.onOpenRequest(7);
+    expect(addRequest).toHaveBeenCalledWith(100);
+    expect(addChild).toHaveBeenCalledWith(100);
+    expect(onSelectRequest).toHaveBeenCalledWith({ requestId: 7, folderId: 100 });
+
+    rerender(<Body v={v({ workspace: copy() })} />);
+    expect(pages.renders.folder).toBe(2);
   });
 });

@@ -11,7 +11,15 @@ import { useSendView, type SendShown, type SendView } from '../send/sendView';
 import { useLiveTab, type EditorSubTab, type EditorTab } from '../tabs/useTabsStore';
 import { FolderOverview, ProjectOverview, WorkspaceOverview } from '../overviews';
 import { responseFromStored } from '../../model/storedResponse';
-import type { ExampleRecord, Project, RecordId, RequestModel, StoredResponseInfo, Workspace } from '../../model/types';
+import type {
+  ExampleRecord,
+  Folder,
+  Project,
+  RecordId,
+  RequestModel,
+  StoredResponseInfo,
+  Workspace,
+} from '../../model/types';
 import { findFolder, findProject } from '../../model/tree/findInTree';
 import type { TreeSelection } from '../../model/tree/types';
 import { lazyPart } from '../../base/common/lazyPart';
@@ -273,6 +281,44 @@ function RequestView({ v, tab, request }: { v: WorkspaceMainViewValues; tab: Edi
   );
 }
 
+// The overview pages render again only when what they show does: a folder opened in the tree or
+// a tab chosen renders the page model, not a project's hundreds of folder cards. Their commands
+// come from the page model with a stable identity.
+const ProjectPage = memo(function ProjectPage({
+  project,
+  onAddFolderTo,
+  onSelectFolder,
+}: {
+  project: Project;
+  onAddFolderTo: (projectId: RecordId) => void;
+  onSelectFolder: (folderId: RecordId) => void;
+}) {
+  return (
+    <ProjectOverview project={project} onAddFolder={() => onAddFolderTo(project.id)} onSelectFolder={onSelectFolder} />
+  );
+});
+
+const FolderPage = memo(function FolderPage({
+  folder,
+  onAddRequest,
+  onAddChildFolder,
+  onSelectRequest,
+}: {
+  folder: Folder;
+  onAddRequest: (folderId: RecordId) => void;
+  onAddChildFolder: (folderId: RecordId) => void;
+  onSelectRequest: (r: { requestId: RecordId; folderId: RecordId }) => void;
+}) {
+  return (
+    <FolderOverview
+      folder={folder}
+      onAddRequest={() => onAddRequest(folder.id)}
+      onAddSubFolder={() => onAddChildFolder(folder.id)}
+      onOpenRequest={(requestId) => onSelectRequest({ requestId, folderId: folder.id })}
+    />
+  );
+});
+
 /** Decides what the main area below the tab bar shows. */
 export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () => ReactNode } {
   const renderBody = (): ReactNode => {
@@ -304,21 +350,17 @@ export function WorkspaceMainView(v: WorkspaceMainViewValues): { renderBody: () 
       case 'project': {
         const project = findProject(v.workspace!, (v.selection as { projectId: RecordId }).projectId)!;
         return (
-          <ProjectOverview
-            project={project}
-            onAddFolder={() => v.handleAddFolderToProject(project.id)}
-            onSelectFolder={v.onSelectFolder}
-          />
+          <ProjectPage project={project} onAddFolderTo={v.handleAddFolderToProject} onSelectFolder={v.onSelectFolder} />
         );
       }
       case 'folder': {
         const folder = findFolder(v.workspace!, (v.selection as { folderId: RecordId }).folderId)!;
         return (
-          <FolderOverview
+          <FolderPage
             folder={folder}
-            onAddRequest={() => v.handleAddRequest(folder.id)}
-            onAddSubFolder={() => v.handleAddChildFolder(folder.id)}
-            onOpenRequest={(requestId) => v.onSelectRequest({ requestId, folderId: folder.id })}
+            onAddRequest={v.handleAddRequest}
+            onAddChildFolder={v.handleAddChildFolder}
+            onSelectRequest={v.onSelectRequest}
           />
         );
       }

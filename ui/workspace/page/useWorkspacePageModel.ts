@@ -11,7 +11,7 @@ import { registerExitFlush } from '../../base/pendingWrites';
 import { idsEqual } from '../../model/ids';
 import { saveOpenTabs, tabProjectId } from '../tabs/tabPersistence';
 import { useTabsStore } from '../tabs/useTabsStore';
-import type { ExampleRecord } from '../../model/types';
+import type { ExampleRecord, RecordId } from '../../model/types';
 import { findRequest } from '../../model/tree/findInTree';
 import { useWorkspacePageData } from './useWorkspacePageData';
 import { WorkspaceMainView } from './WorkspaceMainView';
@@ -175,6 +175,19 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     return () => setUnsavedEnvironmentEdits(false);
   }, [env.envDirty]);
 
+  // The overview pages are memoised on what they show, so the commands they are given keep one
+  // identity and call the controller's newest ones.
+  const latestTree = useRef(tree);
+  latestTree.current = tree;
+  const overviewCommands = useMemo(
+    () => ({
+      addFolderToProject: (projectId: RecordId) => latestTree.current.handleAddFolderToProject(projectId),
+      addChildFolder: (folderId: RecordId) => latestTree.current.handleAddChildFolder(folderId),
+      addRequest: (folderId: RecordId) => latestTree.current.handleAddRequest(folderId),
+    }),
+    [],
+  );
+
   const isSaving = data.updateRequestM.isPending || data.createRequestM.isPending || data.updateExampleM.isPending;
   const isExampleLoading =
     !!activeTab?.exampleId && !!tabs.exampleDetailQuery?.isLoading && tabs.exampleDetailQuery?.data === undefined;
@@ -207,9 +220,9 @@ export function useWorkspacePageModel(isBootstrapping = false) {
     onSelectFolder: tabs.onSelectFolder,
     onSelectRequest: tabs.onSelectRequest,
     handleAddProject: tree.handleAddProject,
-    handleAddFolderToProject: tree.handleAddFolderToProject,
-    handleAddChildFolder: tree.handleAddChildFolder,
-    handleAddRequest: tree.handleAddRequest,
+    handleAddFolderToProject: overviewCommands.addFolderToProject,
+    handleAddChildFolder: overviewCommands.addChildFolder,
+    handleAddRequest: overviewCommands.addRequest,
     isSaving,
     isCreatingExample: data.createExampleM.isPending,
     sendView: send.view,
