@@ -28,6 +28,8 @@ export function HomeRoute() {
     return () => clearInterval(timer);
   }, [state.pollEmptyList, refetch]);
 
+  // Signed out: the sign-in page follows at once, so the workspace page is not drawn.
+  if (state.redirectToLogin) return null;
   if (state.loadError !== null) {
     return (
       <div className="pm-app pm-load-error-page">

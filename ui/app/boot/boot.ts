@@ -58,6 +58,16 @@ function prepareFaces(): Promise<void> {
   }
 }
 
+/**
+ * Signed out in the shell, the first render draws the sign-in page itself rather than the home
+ * page that would send there at once.
+ */
+export function openSignInWhenSignedOut(): void {
+  if (isDesktopShell() && !getMemberToken() && window.location.pathname === '/') {
+    window.history.replaceState(null, '', '/login');
+  }
+}
+
 /** Runs the boot steps up to the first render; resolves when the interface may be drawn. */
 export async function startInterface(): Promise<void> {
   normaliseStartPath();
