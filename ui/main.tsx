@@ -1,4 +1,5 @@
 import './assets/styles/index.css';
+import './app/boot/earlyChunks';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router';
