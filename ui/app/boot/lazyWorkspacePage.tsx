@@ -1,5 +1,7 @@
 import { AppLoadingSkeleton } from '../../base/common/AppLoadingSkeleton';
 import { lazyPart } from '../../base/common/lazyPart';
+// Stays in the first script: its window listener is to be added before any other of the page.
+import '../../workspace/editor/editorRegistry';
 
 // The workspace page and all it draws come from a chunk of their own: a signed-out start parses
 // only what the sign-in page needs. A signed-in start loads it at once (see startInterface).
