@@ -5,6 +5,8 @@
 //   a workspace of 5,000 saved requests, five tabs coming back; each measured start follows an
 //   unmeasured one, as a signed-in member's starts follow each other), against process start to
 //   the bare window's loaded empty page;
+// - start-up signed out: process start to the first frame of the sign-in page's mobile number
+//   field in a fresh profile, against a bare window's start-up taken right before it;
 // - memory: PSS of every process of the program (the host, WebKit's web and network processes)
 //   after 30 s idle;
 // - CPU of those processes over 10 s idle on the workspace, the settings dialog and the sign-in
@@ -250,19 +252,53 @@ function scriptFigure(loaded) {
 
 // --- runs -----------------------------------------------------------------------------------
 
+/** Process start to the bare window's loaded empty page, and the steps to it. */
+async function bareStartup(app, t0) {
+  const ready = await app.waitFor(
+    () =>
+      app.exec(`const n = performance.getEntriesByType('navigation')[0];
+        return n && n.loadEventEnd > 0 ? performance.timeOrigin + n.loadEventEnd : null;`),
+    { timeout: 30000, interval: 50, message: 'the empty page' },
+  );
+  return { ready, startup: ready - t0, steps: await phases(app, t0) };
+}
+
+/** The bare window's start-up alone. */
+async function bareStartRun() {
+  const { app, t0 } = await launch(bareWindow);
+  try {
+    const { startup, steps } = await bareStartup(app, t0);
+    return { startup, steps };
+  } finally {
+    await app.quit();
+  }
+}
+
+/**
+ * A signed-out start in a fresh profile (the keyring holds no session), up to the first frame
+ * with the mobile number field; it then signs in, which stores the session for the next run.
+ */
+async function signInStartRun(cloud) {
+  const { app, t0 } = await launch(appBinary);
+  try {
+    const ready = await markInstant(app, 'kelu-sign-in-ready');
+    if (!(await present(app, 'input[name="phone"]'))) throw new Error('no mobile number field');
+    const measured = { startup: ready - t0, steps: await phases(app, t0) };
+    await signIn(app, cloud, MOBILE, SIGNED_IN);
+    return measured;
+  } finally {
+    await app.quit();
+  }
+}
+
 async function bareRun() {
   const { app, t0, pid } = await launch(bareWindow);
   try {
-    const ready = await app.waitFor(
-      () =>
-        app.exec(`const n = performance.getEntriesByType('navigation')[0];
-          return n && n.loadEventEnd > 0 ? performance.timeOrigin + n.loadEventEnd : null;`),
-      { timeout: 30000, interval: 50, message: 'the empty page' },
-    );
+    const { ready, startup, steps } = await bareStartup(app, t0);
     await sleep(Math.max(0, ready + IDLE_MS - CPU_MS - Date.now()));
     const cpu = await cpuPercent(pid, CPU_MS);
     const { total: pss, parts } = pssKb(descendants(pid));
-    return { startup: ready - t0, steps: await phases(app, t0), pss, parts, cpu };
+    return { startup, steps, pss, parts, cpu };
   } finally {
     await app.quit();
   }
@@ -299,7 +335,7 @@ async function openSettings(app) {
   await app.waitFor(() => present(app, '.pm-settings'), { message: 'the settings dialog' });
 }
 
-async function appRun(home, cloud) {
+async function appRun(home) {
   const { app, t0, pid } = await launch(appBinary, home);
   try {
     const ready = await markInstant(app, 'kelu-workspace-ready');
@@ -326,9 +362,7 @@ async function appRun(home, cloud) {
     );
     const signInSettled = await settle(app);
     const cpuSignIn = await cpuPercent(pid, CPU_MS);
-    await signIn(app, cloud, MOBILE, SIGNED_IN); // the stored session for the next run
-    await app.waitFor(async () => (await tabCount(app)) === 5, { message: 'the five tabs back' });
-    await sleep(500); // the tabs are written 250 ms after a change
+    // Signed out from here on: the signed-out start follows, and signs in again for the next run.
     return {
       startup: ready - t0,
       steps,
@@ -402,13 +436,15 @@ const loadBefore = load();
 const cloud = await startLocalCloud({ port: Number(apiBase.port), controlPort: 0 });
 const bare = [];
 const ours = [];
+const bareSignIn = [];
+const signIns = [];
 let loaded = [];
 try {
   const home = await prepare(cloud);
   for (let i = 0; i < RUNS; i++) {
     await warmStart(home);
     bare.push(await bareRun());
-    const run = await appRun(home, cloud);
+    const run = await appRun(home);
     ours.push(run);
     loaded = run.loaded;
     process.stderr.write(
@@ -416,6 +452,12 @@ try {
         `PSS ${(run.pss / 1024).toFixed(0)} / ${(bare[i].pss / 1024).toFixed(0)} MB, tabs ${run.tabs}; ` +
         `${mb(run.parts)} / ${mb(bare[i].parts)}; ` +
         `start-up ${JSON.stringify(run.steps)} / ${JSON.stringify(bare[i].steps)}\n`,
+    );
+    bareSignIn.push(await bareStartRun());
+    signIns.push(await signInStartRun(cloud));
+    process.stderr.write(
+      `  signed out: start-up ${signIns[i].startup.toFixed(0)} / ${bareSignIn[i].startup.toFixed(0)} ms; ` +
+        `${JSON.stringify(signIns[i].steps)} / ${JSON.stringify(bareSignIn[i].steps)}\n`,
     );
   }
 } finally {
@@ -440,8 +482,17 @@ row(
   `${startup[0].toFixed(0)} ms`,
   `${startup[1].toFixed(0)} ms`,
   `${(startup[0] / startup[1]).toFixed(2)}x`,
-  '<= 1.5x',
-  startup[0] / startup[1] <= 1.5,
+  '<= 1.3x',
+  startup[0] / startup[1] <= 1.3,
+);
+const signInStartup = [m(signIns, 'startup'), m(bareSignIn, 'startup')];
+row(
+  'start-up to the sign-in field',
+  `${signInStartup[0].toFixed(0)} ms`,
+  `${signInStartup[1].toFixed(0)} ms`,
+  `${(signInStartup[0] / signInStartup[1]).toFixed(2)}x`,
+  '<= 1.3x',
+  signInStartup[0] / signInStartup[1] <= 1.3,
 );
 const pss = [m(ours, 'pss'), m(bare, 'pss')];
 row(
@@ -498,7 +549,26 @@ row(
   '-',
   null,
 );
+row(
+  'of which exec to the navigation start (the floor), signed out',
+  `${launchPart(signIns).toFixed(0)} ms`,
+  `${launchPart(bareSignIn).toFixed(0)} ms`,
+  `${(launchPart(signIns) / launchPart(bareSignIn)).toFixed(2)}x`,
+  '-',
+  null,
+);
+row(
+  'of which navigation start to ready, signed out',
+  `${pagePart(signIns).toFixed(0)} ms`,
+  `${pagePart(bareSignIn).toFixed(0)} ms`,
+  '-',
+  '-',
+  null,
+);
+// Each start-up's explanation rows below it.
+const signedOutSteps = rows.splice(-2);
 rows.splice(1, 0, ...rows.splice(-2));
+rows.splice(4, 0, ...signedOutSteps);
 printTable(
   `app against the bare window, medians of ${RUNS} alternating runs (load average ${loadBefore} before, ${load()} after)`,
   rows,

@@ -169,7 +169,11 @@ describe('settings dialog', { concurrency: false }, () => {
     // This file starts signed out: a session an earlier file left in the shared Secret Service
     // would meet this run's localcloud, be rejected and leave the "Session expired" dialog open.
     await app.invoke('delete_credential_cmd', { name: 'memberSession' });
-    await app.exec('location.reload()');
+    // The tests' first wait must meet the reloaded page, not the sign-in page shown before it.
+    await app.exec('window.__keluBeforeReload = true; location.reload();');
+    await app.waitFor(() => app.exec('return !window.__keluBeforeReload && document.readyState === "complete"'), {
+      message: 'the reloaded page',
+    });
   });
 
   after(async () => {

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { LoadErrorScreen } from '../close/LoadErrorScreen';
 import { OnboardingTour } from '../onboarding/OnboardingTour';
-import { WorkspacePage } from '../layout/WorkspacePage';
+import { LazyWorkspacePage } from './lazyWorkspacePage';
 import { apiErrorMessage, useHasStoredSession, useSessionExpiredStore, useWorkspacesQuery } from './cloudBindings';
 import { EMPTY_LIST_POLL_MS, homeRouteState } from './homeRouteState';
 
@@ -28,6 +28,8 @@ export function HomeRoute() {
     return () => clearInterval(timer);
   }, [state.pollEmptyList, refetch]);
 
+  // Signed out: the sign-in page follows at once, so the workspace page is not drawn (or loaded).
+  if (state.redirectToLogin) return null;
   if (state.loadError !== null) {
     return (
       <div className="pm-app pm-load-error-page">
@@ -43,7 +45,7 @@ export function HomeRoute() {
   }
   return (
     <>
-      <WorkspacePage isBootstrapping={state.bootstrapping} />
+      <LazyWorkspacePage isBootstrapping={state.bootstrapping} />
       {!state.bootstrapping && <OnboardingTour />}
     </>
   );

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const env = vi.hoisted(() => ({
   desktop: true,
+  token: null as string | null,
   order: [] as string[],
   memberLoad: () => Promise.resolve(),
   passwordLoad: () => Promise.resolve(),
@@ -13,7 +14,7 @@ vi.mock('../../base/native', () => ({ isDesktopShell: () => env.desktop, invoke:
 vi.mock('virtual:kelu-build-config', () => ({ default: { sentryDsn: '', appVersion: '1.0.7' } }));
 vi.mock('../../cloud/api/apiClient', () => ({}));
 vi.mock('../../cloud/session/memberSession', () => ({
-  getMemberToken: () => null,
+  getMemberToken: () => env.token,
   loadMemberSession: () => (env.order.push('member token'), env.memberLoad()),
 }));
 vi.mock('../settings/proxyPassword', () => ({
@@ -33,10 +34,11 @@ vi.mock('./startPrefetch', () => ({
 }));
 vi.mock('../../cloud/query/automationProbe', () => ({ installAutomationProbe: () => env.order.push('probe') }));
 
-import { FIRST_RENDER_HOLD_MS, startInterface } from './boot';
+import { FIRST_RENDER_HOLD_MS, openSignInWhenSignedOut, startInterface } from './boot';
 
 beforeEach(() => {
   env.desktop = true;
+  env.token = null;
   env.order = [];
   env.memberLoad = () => Promise.resolve();
   env.passwordLoad = () => Promise.resolve();
@@ -116,5 +118,27 @@ describe('startInterface', () => {
     window.history.replaceState(null, '', '/index.html?x=1#h');
     await startInterface();
     expect(window.location.pathname + window.location.search + window.location.hash).toBe('/?x=1#h');
+  });
+});
+
+describe('openSignInWhenSignedOut', () => {
+  it('starts a signed-out shell on the sign-in page, and leaves a session or another page be', () => {
+    openSignInWhenSignedOut();
+    expect(window.location.pathname).toBe('/login');
+
+    window.history.replaceState(null, '', '/');
+    env.token = 'member-token';
+    openSignInWhenSignedOut();
+    expect(window.location.pathname).toBe('/');
+
+    env.token = null;
+    window.history.replaceState(null, '', '/export-docs');
+    openSignInWhenSignedOut();
+    expect(window.location.pathname).toBe('/export-docs');
+
+    window.history.replaceState(null, '', '/');
+    env.desktop = false;
+    openSignInWhenSignedOut();
+    expect(window.location.pathname).toBe('/');
   });
 });

@@ -16,6 +16,7 @@ import { hydrateResponseDisplayStore } from '../../workspace/response/useRespons
 import { loadCustomProxyPassword } from '../settings/proxyPassword';
 import { applyStoredTheme } from '../../base/theme/themePreference';
 import { installRejectionFilter, startCrashReporting } from './crashReporting';
+import { LazyWorkspacePage } from './lazyWorkspacePage';
 
 function currentSecrets(): string[] {
   const secrets = [getAppSettings().customProxyPassword];
@@ -58,6 +59,16 @@ function prepareFaces(): Promise<void> {
   }
 }
 
+/**
+ * Signed out in the shell, the first render draws the sign-in page itself rather than the home
+ * page that would send there at once.
+ */
+export function openSignInWhenSignedOut(): void {
+  if (isDesktopShell() && !getMemberToken() && window.location.pathname === '/') {
+    window.history.replaceState(null, '', '/login');
+  }
+}
+
 /** Runs the boot steps up to the first render; resolves when the interface may be drawn. */
 export async function startInterface(): Promise<void> {
   normaliseStartPath();
@@ -69,6 +80,9 @@ export async function startInterface(): Promise<void> {
   installAutomationProbe();
   if (isDesktopShell()) {
     const faces = prepareFaces();
+    // Signed in, the first render also waits for the workspace page's chunk (on its way since
+    // the script began when the last start showed that page: earlyChunks.ts).
+    let workspacePage: Promise<unknown> = Promise.resolve();
     beginStartRecording();
     // Both loaders absorb a failing or silent credential store themselves; the race only makes
     // sure that no loader can hold the first render back for longer than a store read may take.
@@ -78,12 +92,13 @@ export async function startInterface(): Promise<void> {
       .catch(() => {})
       .then(() => {
         prefetched = prefetchWorkspacePage(queryClient).catch(() => {});
+        if (getMemberToken()) workspacePage = LazyWorkspacePage.load().catch(() => {});
       });
     const loaders = Promise.all([session, loadCustomProxyPassword()]);
     await Promise.race([loaders, delay(CREDENTIAL_READ_TIMEOUT_MS + 500)]);
     // A workspace that arrives within the hold is drawn in the first render, which then costs
     // one mount instead of the loading screen's and the workspace's one after the other.
-    await Promise.race([Promise.all([prefetched, faces]), delay(FIRST_RENDER_HOLD_MS)]);
+    await Promise.race([Promise.all([prefetched, faces, workspacePage]), delay(FIRST_RENDER_HOLD_MS)]);
     // What the first render waited for is sent early at the next start.
     endStartRecording();
   }

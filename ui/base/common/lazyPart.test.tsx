@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { lazyDialog, preloadLazyParts } from './lazyPart';
+import { lazyDialog, lazyPart, preloadLazyParts } from './lazyPart';
 
 function Dialog({ isOpen, title }: { isOpen: boolean; title: string }) {
   return <div data-testid="dialog">{`${title} ${isOpen ? 'open' : 'closed'}`}</div>;
@@ -26,5 +26,28 @@ describe('a dialog from its own chunk', () => {
     preloadLazyParts();
     expect(other).toHaveBeenCalledTimes(1);
     expect(load).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('a part from its own chunk', () => {
+  it('draws its fallback until the chunk arrives, and a chunk loaded ahead at once', async () => {
+    let arrive: (c: typeof Dialog) => void = () => {};
+    const load = vi.fn(() => new Promise<typeof Dialog>((resolve) => (arrive = resolve)));
+    const Lazy = lazyPart(load, { fallback: <p>loading</p> });
+    const loaded = Lazy.load();
+    expect(load).toHaveBeenCalledTimes(1);
+    render(<Lazy isOpen title="Page" />);
+    expect(screen.getByText('loading')).toBeInTheDocument();
+    arrive(Dialog);
+    expect(await loaded).toBe(Dialog);
+    expect(await screen.findByText('Page open')).toBeInTheDocument();
+    expect(load).toHaveBeenCalledTimes(1);
+
+    // Loaded ahead of its first render: drawn in that render, without the fallback.
+    const Ahead = lazyPart(() => Promise.resolve(Dialog), { fallback: <p>waiting</p> });
+    await Ahead.load();
+    render(<Ahead isOpen={false} title="Ready" />);
+    expect(screen.getByText('Ready closed')).toBeInTheDocument();
+    expect(screen.queryByText('waiting')).toBeNull();
   });
 });

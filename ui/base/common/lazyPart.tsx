@@ -1,14 +1,23 @@
 // Parts of the window that the first screen does not show come from chunks of their own: the
 // start then fetches and parses less script. Each chunk is loaded shortly after the start (see
 // preloadLazyParts), so that a part is there at once when it is first shown.
-import { type ComponentType, lazy, Suspense, useState } from 'react';
+import { type ComponentType, lazy, type ReactNode, Suspense, useState } from 'react';
 
 type Loader = () => Promise<unknown>;
 const loaders: Loader[] = [];
 let preloaded = false;
 
-/** A component from its own chunk, drawn as nothing for the moment its chunk takes to arrive. */
-export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>): ComponentType<P> {
+/** A component from its own chunk; `load` fetches the chunk ahead of its first showing. */
+export type LazyPart<P extends object> = ComponentType<P> & { load: () => Promise<ComponentType<P>> };
+
+/**
+ * A component from its own chunk, drawn as `fallback` (nothing by default) for the moment its
+ * chunk takes to arrive.
+ */
+export function lazyPart<P extends object>(
+  load: () => Promise<ComponentType<P>>,
+  { fallback = null }: { fallback?: ReactNode } = {},
+): LazyPart<P> {
   let loading: Promise<ComponentType<P>> | null = null;
   let loaded: ComponentType<P> | null = null;
   const once = () =>
@@ -30,13 +39,14 @@ export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>
       }>;
     return once().then((component) => ({ default: component }));
   });
-  return function LazyPart(props: P) {
+  function Part(props: P) {
     return (
-      <Suspense fallback={null}>
+      <Suspense fallback={fallback}>
         <Lazy {...props} />
       </Suspense>
     );
-  };
+  }
+  return Object.assign(Part, { load: once });
 }
 
 /**
@@ -46,14 +56,15 @@ export function lazyPart<P extends object>(load: () => Promise<ComponentType<P>>
 export function lazyDialog<P extends object>(
   open: NoInfer<keyof P & string>,
   load: () => Promise<ComponentType<P>>,
-): ComponentType<P> {
+): LazyPart<P> {
   const Part = lazyPart(load);
-  return function LazyDialog(props: P) {
+  function LazyDialog(props: P) {
     const isOpen = props[open] === true;
     const [opened, setOpened] = useState(isOpen);
     if (isOpen && !opened) setOpened(true);
     return opened || isOpen ? <Part {...props} /> : null;
-  };
+  }
+  return Object.assign(LazyDialog, { load: Part.load });
 }
 
 /** Loads every lazy part's chunk, once; a chunk that fails is loaded again when it is shown. */

@@ -50,6 +50,15 @@ export async function takeStartReply(args: Args): Promise<unknown> {
   return early.take(requestKey(args));
 }
 
+/** Whether the last start wrote its requests down: it was a signed-in start of the workspace page. */
+export function hasStartPlan(): boolean {
+  try {
+    return window.localStorage.getItem(START_REQUESTS_KEY) !== null;
+  } catch {
+    return false;
+  }
+}
+
 let recording: Args[] | null = null;
 
 /** From now on, successful GET requests are noted (until `endStartRecording`). */

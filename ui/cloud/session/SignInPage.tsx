@@ -5,6 +5,7 @@ import { useNavigate } from 'react-router';
 import { toast } from 'sonner';
 import { BrandLogo } from '../../base/common/Brand';
 import { usePageVisible } from '../../base/common/usePageVisible';
+import { markNextPaintOnce } from '../../base/common/paintedMark';
 import { ThemeToggle } from '../../base/theme/ThemeToggle';
 import { myInvitationsQueryKey } from '../query/queryKeys';
 import { hasStoredSession, resetSessionEnd } from './memberSession';
@@ -14,6 +15,8 @@ import { type LoginResult, sendLoginCode, signInErrorMessage, verifyLoginCode } 
 import './signIn.css';
 
 const CODE_LENGTH = 6;
+/** The first frame painted with the mobile number field: start-up's end for a signed-out start. */
+export const SIGN_IN_READY_MARK = 'kelu-sign-in-ready';
 export const RESEND_COUNTDOWN_SECONDS = 120;
 
 export function formatCountdown(seconds: number): string {
@@ -37,6 +40,7 @@ function PhoneStep({
 }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | undefined>();
+  useEffect(() => void markNextPaintOnce(SIGN_IN_READY_MARK), []);
 
   const submit = async (e?: FormEvent) => {
     e?.preventDefault();
