@@ -44,7 +44,7 @@ const RUNS = Math.max(1, Number(process.env.BENCH_RUNS || 5));
 const REQUESTS = Number(process.env.BENCH_REQUESTS || 5000);
 const IDLE_MS = 30000;
 const CPU_MS = 10000;
-// The sign-in page's glows pulse for their first 16 s (the last starts 4 s in and runs two 6 s rounds).
+// The sign-in page's glows pulse for their first 16 s (the last starts about 4 s in and runs two 6 s rounds).
 const PULSE_MS = 16000;
 const MOBILE = '09120005000';
 // Signed in once the tree shows its projects (opening the 5,000 requests' folders row by row
