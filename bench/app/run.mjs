@@ -10,7 +10,8 @@
 // - memory: PSS of every process of the program (the host, WebKit's web and network processes)
 //   after 30 s idle;
 // - CPU of those processes over 10 s idle on the workspace, the settings dialog and the sign-in
-//   page, in % of one core, idle meaning loaded and with no animation running;
+//   page, in % of one core, idle meaning loaded and with no animation running; and over the
+//   sign-in page's opening 16 s, while its glows pulse;
 // - the script the page loads before the sign-in page, in Brotli bytes of the asset table, and
 //   whether the code editor, the model generator and the tour stay out of it.
 // Both programs are started by WebKitWebDriver (the same automation cost on both sides) through a
@@ -45,6 +46,8 @@ const RUNS = Math.max(1, Number(process.env.BENCH_RUNS || 5));
 const REQUESTS = Number(process.env.BENCH_REQUESTS || 5000);
 const IDLE_MS = 30000;
 const CPU_MS = 10000;
+// The sign-in page's glows pulse for their first 16 s (the last starts about 4 s in and runs two 6 s rounds).
+const PULSE_MS = 16000;
 const MOBILE = '09120005000';
 // Signed in once the tree shows its projects (opening the 5,000 requests' folders row by row
 // would only add clicks that can toggle a folder shut again).
@@ -355,12 +358,15 @@ async function appRun(home) {
     await app.invoke('delete_credential_cmd', { name: 'memberSession' });
     await app.exec('location.reload()');
     await app.waitFor(() => present(app, 'input[name="phone"]'), { timeout: 30000, message: 'the sign-in page' });
+    const shown = Date.now();
+    const cpuSignInPulse = await cpuPercent(pid, PULSE_MS);
     const loaded = await app.exec(
       `return performance.getEntriesByType('resource').map((e) => e.name)
          .filter((n) => n.startsWith(location.origin) && n.endsWith('.js'))
          .map((n) => new URL(n).pathname.slice(1));`,
     );
-    const signInSettled = await settle(app);
+    await settle(app);
+    const signInSettled = Date.now() - shown;
     const cpuSignIn = await cpuPercent(pid, CPU_MS);
     // Signed out from here on: the signed-out start follows, and signs in again for the next run.
     return {
@@ -371,6 +377,7 @@ async function appRun(home) {
       cpuWorkspace,
       cpuSettings,
       cpuSignIn,
+      cpuSignInPulse,
       signInSettled,
       tabs,
       loaded,
@@ -504,6 +511,15 @@ row(
   pss[0] / pss[1] <= 1.5,
 );
 const bareCpu = m(bare, 'cpu');
+const pulse = m(ours, 'cpuSignInPulse');
+row(
+  `CPU over the sign-in page's opening ${PULSE_MS / 1000} s (the glows' pulse)`,
+  `${pulse.toFixed(2)} %`,
+  `${bareCpu.toFixed(2)} %`,
+  '-',
+  '<= 5 %',
+  pulse <= 5,
+);
 for (const [label, key] of [
   [`sign-in page (after its opening pulse, ${(m(ours, 'signInSettled') / 1000).toFixed(0)} s)`, 'cpuSignIn'],
   ['workspace', 'cpuWorkspace'],
