@@ -1,8 +1,8 @@
 // Benchmark of the response panel in the real app: JSON answers of 1 KB, 1 MB and 50 MB (one line
 // and indented) from a loopback origin. For each it reports, in one run and as medians of
 // alternating runs, the time from pressing Send to the first painted body against the page's own
-// fetch() of the same answer drawn into a plain element (the floor the web view sets for any
-// answer it shows), and the longest main-thread stall seen while the answer arrives and shows (a
+// fetch() of the same answer with its start drawn into a plain element (the floor the web view
+// sets for any answer it shows), and the longest main-thread stall seen while the answer arrives and shows (a
 // long-task observer where the web view has one, else a 5 ms heartbeat that measures the same
 // gaps), against the same heartbeat on the idle page.
 import { readFileSync } from 'node:fs';
@@ -45,15 +45,17 @@ window.__KELU__.invoke('send_http_request', { requestId: crypto.randomUUID(), me
   .then((r) => { const ms = performance.now() - t0; setTimeout(() => { clearInterval(beat); done({ ms, stall, bytes: r.sizeBytes }); }, 200); },
     (e) => { clearInterval(beat); done({ error: String(e) }); });`;
 
-// In the page: the same answer fetched by the page itself, its text drawn into a plain element,
-// timed to the frame that paints it as the Send case is.
+// In the page: the same answer fetched by the page itself, the start of its text drawn into a
+// plain element (more than a window shows: a whole 50 MB text in one element keeps the web view
+// laying it out for minutes), timed to the frame that paints it as the Send case is.
 const FETCH = `
+const SHOWN_CHARS = 64 * 1024;
 const [url, done] = [arguments[0], arguments[arguments.length - 1]];
 const t0 = performance.now();
 fetch(url).then((r) => r.text()).then((text) => {
   const el = document.createElement('pre');
   el.setAttribute('data-bench', 'fetched');
-  el.textContent = text;
+  el.textContent = text.slice(0, SHOWN_CHARS);
   document.body.appendChild(el);
   const check = () => {
     if (!document.querySelector('pre[data-bench="fetched"]')) { requestAnimationFrame(check); return; }
