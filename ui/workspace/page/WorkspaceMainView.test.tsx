@@ -132,12 +132,7 @@ function values(over: Partial<WorkspaceMainViewValues> = {}): WorkspaceMainViewV
     handleAddRequest: noop,
     isSaving: false,
     isCreatingExample: false,
-    response: null,
-    cancelled: false,
-    errorMessage: null,
-    failedRequest: null,
-    isSending: false,
-    isCurrentTabSending: false,
+    sendView: createSendView(emptyDisplayEntry()),
     dirty: false,
     responsePlacement: 'bottom',
     responsePanelConfig: responsePanelConfigs.bottom,
@@ -277,7 +272,7 @@ describe('renderBody', () => {
       editorRequest: request,
       activeExample: example as never,
     });
-    const { rerender } = render(<Body v={v} />);
+    render(<Body v={v} />);
     expect(mounts.last.viewer).toMatchObject({ isExample: true, response: { status: 201, statusText: 'Created' } });
     const live = {
       status: 200,
@@ -289,7 +284,7 @@ describe('renderBody', () => {
       body: 'x',
       contentType: '',
     };
-    rerender(<Body v={{ ...v, response: live }} />);
+    act(() => v.sendView.setState({ shown: { ...emptyDisplayEntry(), response: live } }));
     expect(mounts.last.viewer).toMatchObject({ response: live, canSaveAsExample: false });
   });
 });
@@ -401,7 +396,7 @@ describe('the overview pages', () => {
         ...over,
       });
     const { rerender } = render(<Body v={v()} />);
-    rerender(<Body v={v({ isSending: true })} />);
+    rerender(<Body v={v({ isCreatingExample: true })} />);
     rerender(<Body v={v({ selection: { kind: 'project', projectId: 10 } })} />);
     expect(pages.renders.project).toBe(1);
 

@@ -69,14 +69,8 @@ export type WorkspaceMainViewValues = {
   // send
   isSaving: boolean;
   isCreatingExample: boolean;
-  /** The send controller's view: when given, the request view reads the fields below from it. */
-  sendView?: SendView;
-  response?: StoredResponseInfo | null;
-  cancelled?: boolean;
-  errorMessage?: string | null;
-  failedRequest?: { method: string; url: string } | null;
-  isSending?: boolean;
-  isCurrentTabSending?: boolean;
+  /** The send controller's view: the Send button and the response pane read the send from it. */
+  sendView: SendView;
   /** The shown tab's unsaved flag as the page last saw it; the view follows the store's own. */
   dirty: boolean;
   /** Whether an example tab's response differs from its stored one. */
@@ -144,20 +138,8 @@ const ResponsePane = memo(ResponseViewer);
 // Nor does a send: the Send button and the response pane read it; the editor is left alone.
 const Editor = memo(RequestEditor);
 
-/** The send's state for the tab: from the controller's view, or as the values give it. */
-function useSendShown(v: WorkspaceMainViewValues, tabId: string): SendShown {
-  const live = useSendView(v.sendView, tabId);
-  return (
-    live ?? {
-      response: v.response ?? null,
-      cancelled: v.cancelled ?? false,
-      errorMessage: v.errorMessage ?? null,
-      failedRequest: v.failedRequest ?? null,
-      isSending: v.isSending ?? false,
-      isCurrentTabSending: v.isCurrentTabSending ?? false,
-    }
-  );
-}
+/** The send's state for the tab, from the controller's view. */
+const useSendShown = (v: WorkspaceMainViewValues, tabId: string): SendShown => useSendView(v.sendView, tabId)!;
 
 function SendingUrlBar({
   v,

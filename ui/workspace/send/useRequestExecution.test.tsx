@@ -3,7 +3,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBlankRequest, responseSnapshot, type ExampleRecord, type StoredResponseInfo } from '../../model';
 import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
 import { useTabsStore, type EditorTab } from '../tabs/useTabsStore';
-import { useRequestExecution, useSendController, type RequestExecutionInput } from './useRequestExecution';
+import { useSendController, type RequestExecutionInput } from './useRequestExecution';
+import { useSendView } from './sendView';
+
+/** The controller with its view's values for the shown tab, rendering on each of their changes. */
+function useRequestExecution(input: RequestExecutionInput) {
+  const controller = useSendController(input);
+  return { ...controller, ...useSendView(controller.view, input.activeTabForCurrentProject?.id)! };
+}
 
 type Pending = { args: Record<string, unknown>; resolve: (v: unknown) => void; reject: (e: unknown) => void };
 let pending: Pending[] = [];

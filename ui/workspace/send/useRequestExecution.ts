@@ -48,7 +48,7 @@ import { composeSend } from './composeSend';
 import { describeSendError } from './describeSendError';
 import { executeRequest } from './executeRequest';
 import { saveTab } from './saveTab';
-import { createSendView, useSendView, type SendView, type SendViewState } from './sendView';
+import { createSendView, type SendView, type SendViewState } from './sendView';
 import { clearServerCopy, confirmSaveOverServerCopy } from '../tabs/serverCopies';
 
 type Obj = Record<string, unknown>;
@@ -542,21 +542,5 @@ export function useSendController(input: RequestExecutionInput) {
   };
 }
 
-/** The controller with its view's values for the shown tab, rendering on each of their changes. */
-export function useRequestExecution(input: RequestExecutionInput) {
-  const controller = useSendController(input);
-  const shown = useSendView(controller.view, input.activeTabForCurrentProject?.id)!;
-  return {
-    ...controller,
-    response: shown.response,
-    cancelled: shown.cancelled,
-    errorMessage: shown.errorMessage,
-    failedRequest: shown.failedRequest,
-    isSending: shown.isSending,
-    isCurrentTabSending: shown.isCurrentTabSending,
-  };
-}
-
-export type RequestExecution = ReturnType<typeof useRequestExecution>;
 export type SendController = ReturnType<typeof useSendController>;
 export type { ResponseDisplayPatch };
