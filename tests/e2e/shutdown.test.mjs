@@ -204,9 +204,9 @@ describe('terminate signals', () => {
   }
 
   test('a page that does not answer holds the exit only for a few seconds', async () => {
-    // Busy for far longer than any wait here.
-    await s.app.exec('setTimeout(() => { const end = Date.now() + 600000; while (Date.now() < end); }, 0);');
-    await sleep(200);
+    // Busy for far longer than any wait here; it begins once the script's answer has left the page.
+    await s.app.exec('setTimeout(() => { const end = Date.now() + 600000; while (Date.now() < end); }, 300);');
+    await sleep(800);
     assert.equal(await terminate(s.app), '0', run.stderr());
   });
 });
