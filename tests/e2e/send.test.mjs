@@ -340,6 +340,12 @@ describe('send and response', () => {
       timeout: 20000,
       message: 'the tabs after restart',
     });
+    // Every panel shown before the restart was stored, though a send's writes leave together.
+    const stored = await app.invoke('load_response_display_store_cmd');
+    assert.deepEqual(
+      Object.keys(stored.value.entries).sort(),
+      [ids.echo, ids.slow, ids.preview, ids.empty, ids.large, ids.ordered].map((id) => `request:${id}`).sort(),
+    );
     // The tab may come back before or after its restored response; choose it, then compare.
     await selectTab(app, 'Echo v2!');
     await app.waitFor(async () => (await metaText(app)) === before, {

@@ -122,6 +122,23 @@ describe('SignInPage', () => {
     expect(localStorage.getItem('kelu_pending_referral')).toBe('1');
   });
 
+  it('leaves the focus where the code is being typed when the first frame comes late', async () => {
+    const frames: FrameRequestCallback[] = [];
+    const raf = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((cb) => frames.push(cb));
+    calls.send.mockResolvedValue({ status: true });
+    renderPage();
+    fireEvent.change(screen.getByPlaceholderText('Phone number'), { target: { value: '09121234567' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Send verification code' }));
+    await flush();
+    const box = (n: number) => screen.getByLabelText(`Digit ${n}`);
+    box(1).focus();
+    fireEvent.change(box(1), { target: { value: '1' } });
+    expect(box(2)).toHaveFocus();
+    act(() => frames.splice(0).forEach((cb) => cb(0)));
+    expect(box(2)).toHaveFocus();
+    raf.mockRestore();
+  });
+
   it('pauses its decorations while the page is hidden', () => {
     const { container } = renderPage();
     const page = container.querySelector('.pm-signin')!;

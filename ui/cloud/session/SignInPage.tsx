@@ -110,8 +110,12 @@ function CodeBoxes({
 }) {
   const boxes = useRef<(HTMLInputElement | null)[]>([]);
 
+  // The first box takes the focus a frame after the step shows, unless a box already has it: a key
+  // typed before that frame (on a busy machine, or by autofill) must not be sent back to box 1.
   useEffect(() => {
-    const frame = requestAnimationFrame(() => boxes.current[0]?.focus());
+    const frame = requestAnimationFrame(() => {
+      if (!boxes.current.some((box) => box !== null && box === document.activeElement)) boxes.current[0]?.focus();
+    });
     return () => cancelAnimationFrame(frame);
   }, []);
 

@@ -40,34 +40,57 @@ type Mirror = {
 const noMirror: Mirror = { save: () => {}, clear: () => {}, touch: () => {} };
 
 // The native store hears of each change after the frame that shows it, in the order made: the
-// entry is serialised and handed to the host once the panel is painted, not before.
-const queued: (() => Promise<unknown>)[] = [];
+// entry is serialised and handed to the host once the panel is painted, not before. The host runs
+// commands on several threads, so writes sent together could land in any order: each waits for
+// the answer to the one before, and a write that a later one of the same key replaces is not sent.
+type Write = { key: string; replaces: boolean; run: () => Promise<unknown> };
+const queued: Write[] = [];
+let written: Promise<unknown> = Promise.resolve();
 let exitFlushRegistered = false;
 
-function flushMirror(): Promise<unknown> {
-  return Promise.all(queued.splice(0).map((write) => write()));
+function stillNeeded(batch: Write[]): Write[] {
+  const replaced = new Set<string>();
+  const kept: Write[] = [];
+  for (let i = batch.length - 1; i >= 0; i--) {
+    const write = batch[i];
+    if (replaced.has(write.key)) continue;
+    if (write.replaces) replaced.add(write.key);
+    kept.push(write);
+  }
+  return kept.reverse();
 }
 
-function afterFrame(write: () => Promise<unknown>) {
+function flushMirror(): Promise<unknown> {
+  const batch = stillNeeded(queued.splice(0));
+  if (batch.length > 0) {
+    written = written.then(async () => {
+      for (const write of batch) await write.run();
+    });
+  }
+  return written;
+}
+
+function afterFrame(key: string, replaces: boolean, run: () => Promise<unknown>) {
   if (!exitFlushRegistered) {
     exitFlushRegistered = true;
     registerExitFlush(flushMirror);
   }
-  queued.push(write);
+  queued.push({ key, replaces, run });
   if (queued.length === 1) void nextFrame().then(flushMirror);
 }
 
+// A set or a clear decides the key's entry and its place in the order; a touch only moves it.
 const nativeMirror: Mirror = {
   save: (key, entry) =>
-    afterFrame(() =>
+    afterFrame(key, true, () =>
       saveResponseDisplayEntry(key, entry).catch((e) => console.error('[ResponseDisplay] Failed to save:', e)),
     ),
   clear: (key) =>
-    afterFrame(() =>
+    afterFrame(key, true, () =>
       clearResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to clear:', e)),
     ),
   touch: (key) =>
-    afterFrame(() =>
+    afterFrame(key, false, () =>
       touchResponseDisplayEntry(key).catch((e) => console.error('[ResponseDisplay] Failed to touch:', e)),
     ),
 };
