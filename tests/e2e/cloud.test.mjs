@@ -25,6 +25,15 @@ const edit = (app, name, ...args) =>
 const cached = (app, key) => app.exec('return window.__keluCloud.data(arguments[0]) ?? null', key);
 const tree = (app, wid) => cached(app, ['workspace', wid]);
 
+// Own changes come back over live sync, each naming the place its record had then. Before a move,
+// the broadcasts of the changes made so far are awaited: a late one would put the record back
+// where it was until the move's own broadcast arrives.
+const heard = (app) => app.exec('return window.__keluLive.applied().count');
+async function broadcastsIn(app, since, count, message) {
+  if ((await app.exec('return window.__keluLive.state().status')) !== 'connected') return;
+  await app.waitFor(async () => (await heard(app)) >= since + count, { message });
+}
+
 function folders(t) {
   const out = [];
   const walk = (list, projectId, parent) => {
@@ -113,6 +122,7 @@ describe('cloud connection', () => {
     const state = () => cloud.state();
 
     // Folders: create at the root and under a parent; a move applied locally first; a delete.
+    const beforeFolders = await heard(app);
     const a = await mutate(app, 'createFolder', [wid], { projectId, name: 'Orders' });
     assert.equal(a.ok, true, a.error);
     const b = await mutate(app, 'createChildFolder', [wid], { folderId: a.value.id, name: 'Archive' });
@@ -127,6 +137,7 @@ describe('cloud connection', () => {
     });
     assert.equal(renamed.ok, true, renamed.error);
     assert.equal((await state()).folders.find((f) => f.id === a.value.id).name, 'Orders v2');
+    await broadcastsIn(app, beforeFolders, 3, "the folders' broadcasts");
     await edit(app, 'moveFolderInCache', wid, b.value.id, { projectId });
     const moved = await mutate(app, 'updateChildFolder', [], {
       folderId: a.value.id,
@@ -138,6 +149,7 @@ describe('cloud connection', () => {
     assert.equal((await state()).folders.find((f) => f.id === b.value.id).parent_id, null);
 
     // Requests: create, rename, move to the other folder, delete.
+    const beforeRequests = await heard(app);
     const r = await mutate(app, 'createRequest', [wid], {
       folderId: a.value.id,
       payload: {
@@ -167,6 +179,7 @@ describe('cloud connection', () => {
       true,
     );
     assert.equal(requestIn(await tree(app, wid), rid).name, 'List all');
+    await broadcastsIn(app, beforeRequests, 2, "the request's broadcasts");
     assert.equal(
       (
         await mutate(app, 'updateRequest', [wid], {
@@ -182,6 +195,7 @@ describe('cloud connection', () => {
     assert.equal((await state()).requests.find((x) => x.id === rid).folder_id, b.value.id);
 
     // Examples: create, rename, move to another request, delete.
+    const beforeExamples = await heard(app);
     const other = await mutate(app, 'createRequest', [wid], {
       folderId: b.value.id,
       payload: { name: 'Other', method: 'POST', url: 'x' },
@@ -209,6 +223,7 @@ describe('cloud connection', () => {
       true,
     );
     assert.equal(requestIn(await tree(app, wid), rid).examples[0].name, 'Fine');
+    await broadcastsIn(app, beforeExamples, 3, 'the broadcasts of the other request and the example');
     assert.equal(
       (
         await mutate(app, 'updateExample', [wid], {
