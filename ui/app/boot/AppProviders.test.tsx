@@ -1,5 +1,5 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
@@ -39,7 +39,7 @@ function Page() {
 }
 
 describe('AppProviders', () => {
-  it('stacks theme, menu and updates around the watchers, the routes and the dialog hosts in order', () => {
+  it('stacks theme, menu and updates around the watchers, the routes and the dialog hosts in order', async () => {
     window.matchMedia = (() => ({
       matches: false,
       addEventListener() {},
@@ -55,6 +55,11 @@ describe('AppProviders', () => {
       </MemoryRouter>,
     );
     const inside = screen.getByTestId('updater');
+    // The first frame shows the routes alone; the watchers and hosts join after it.
+    expect(Array.from(inside.querySelectorAll('[data-testid="order"]')).map((e) => e.textContent)).toEqual([
+      'routes (themed)',
+    ]);
+    await waitFor(() => expect(inside.querySelectorAll('[data-testid="order"]')).toHaveLength(8));
     expect(Array.from(inside.querySelectorAll('[data-testid="order"]')).map((e) => e.textContent)).toEqual([
       'poller',
       'log user',

@@ -1,5 +1,6 @@
 import * as Tooltip from '@radix-ui/react-tooltip';
 import type { ReactNode } from 'react';
+import { AfterFirstFrame } from '../../base/common/AfterFirstFrame';
 import { AppContextMenuProvider } from '../../base/common/AppContextMenu';
 import { RealtimeConnectionHost } from './RealtimeConnectionHost';
 import { RealtimeLostDialogHost } from '../../cloud/live/realtimeLostDialog';
@@ -17,6 +18,7 @@ function ToolkitProvider({ children }: { children: ReactNode }) {
 /**
  * The application-wide providers, outside to inside: theme with the toasts, the toolkit, the
  * context menu, the update state; inside it the session watchers, the routes and the dialog hosts.
+ * The watchers and hosts join after the first frame: none of them draws anything at the start.
  */
 export function AppProviders({ children }: { children: ReactNode }) {
   return (
@@ -24,14 +26,18 @@ export function AppProviders({ children }: { children: ReactNode }) {
       <ToolkitProvider>
         <AppContextMenuProvider>
           <AppUpdaterProvider>
-            <MyInvitationsPoller />
-            <RequestLogUserSync />
+            <AfterFirstFrame>
+              <MyInvitationsPoller />
+              <RequestLogUserSync />
+            </AfterFirstFrame>
             {children}
-            <SessionExpiredModal />
-            <RealtimeConnectionHost />
-            <RealtimeLostDialogHost />
-            <SaveConflictDialog />
-            <UpdateDialogsHost />
+            <AfterFirstFrame>
+              <SessionExpiredModal />
+              <RealtimeConnectionHost />
+              <RealtimeLostDialogHost />
+              <SaveConflictDialog />
+              <UpdateDialogsHost />
+            </AfterFirstFrame>
           </AppUpdaterProvider>
         </AppContextMenuProvider>
       </ToolkitProvider>
