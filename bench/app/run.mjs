@@ -4,7 +4,7 @@
 // - start-up: process start to the first frame of the interactive workspace (a stored session,
 //   a workspace of 5,000 saved requests, five tabs coming back; each measured start follows an
 //   unmeasured one, as a signed-in member's starts follow each other), against process start to
-//   the bare window's loaded empty page;
+//   the first painted frame of the bare window's empty page;
 // - start-up signed out: process start to the first frame of the sign-in page's mobile number
 //   field in a fresh profile, against a bare window's start-up taken right before it;
 // - memory: PSS of every process of the program (the host, WebKit's web and network processes)
@@ -255,14 +255,12 @@ function scriptFigure(loaded) {
 
 // --- runs -----------------------------------------------------------------------------------
 
-/** Process start to the bare window's loaded empty page, and the steps to it. */
+/**
+ * Process start to the bare window's first painted frame of its empty page (as the app's start-ups
+ * end at the first frame painted with their screen, not at the document's load), and the steps.
+ */
 async function bareStartup(app, t0) {
-  const ready = await app.waitFor(
-    () =>
-      app.exec(`const n = performance.getEntriesByType('navigation')[0];
-        return n && n.loadEventEnd > 0 ? performance.timeOrigin + n.loadEventEnd : null;`),
-    { timeout: 30000, interval: 50, message: 'the empty page' },
-  );
+  const ready = await markInstant(app, 'kelu-bare-painted', 30000);
   return { ready, startup: ready - t0, steps: await phases(app, t0) };
 }
 
@@ -581,10 +579,19 @@ row(
   '-',
   null,
 );
+const loadToPainted = (xs) => median(xs.map((x) => x.startup - x.steps.exec - x.steps.load));
+row(
+  "of which the bare window's load event to its first painted frame",
+  '-',
+  `${loadToPainted(bare).toFixed(0)} ms`,
+  '-',
+  '-',
+  null,
+);
 // Each start-up's explanation rows below it.
-const signedOutSteps = rows.splice(-2);
-rows.splice(1, 0, ...rows.splice(-2));
-rows.splice(4, 0, ...signedOutSteps);
+const signedOutSteps = rows.splice(-3, 2);
+rows.splice(1, 0, ...rows.splice(-3));
+rows.splice(5, 0, ...signedOutSteps);
 printTable(
   `app against the bare window, medians of ${RUNS} alternating runs (load average ${loadBefore} before, ${load()} after)`,
   rows,

@@ -10,9 +10,12 @@
 
 namespace {
 
+// An empty page that marks the end of its first painted frame the way the app marks its first
+// screen (a task after the next frame's rendering): both start-ups end at a painted frame.
 constexpr char empty_page[] =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>bare</title></head>"
-    "<body></body></html>";
+    "<body><script>requestAnimationFrame(() => setTimeout(() => "
+    "performance.mark('kelu-bare-painted'), 0));</script></body></html>";
 
 WebKitWebView* the_view = nullptr;
 
