@@ -15,7 +15,10 @@
 // - the script the page loads before the sign-in page, in Brotli bytes of the asset table, and
 //   whether the code editor, the model generator and the tour stay out of it.
 // Both programs are started by WebKitWebDriver (the same automation cost on both sides) through a
-// wrapper that notes the moment of exec.
+// wrapper that notes the moment of exec. All starts share one GL shader cache, warmed before the
+// first measured start: software GL compiles each shader the first time any program on the
+// machine draws with it (about 120 ms of the sign-in page's first frame), a cost of the machine's
+// first run, not of a fresh profile's start.
 //
 //   scripts/bench-app bench/app/run.mjs   (after `make bench` built the bare window; BENCH_RUNS,
 //   default 5; BENCH_REQUESTS; KELU_BARE_WINDOW, KELU_APP_BINARY)
@@ -23,6 +26,7 @@ import { spawn } from 'node:child_process';
 import {
   chmodSync,
   existsSync,
+  mkdirSync,
   mkdtempSync,
   readFileSync,
   readdirSync,
@@ -125,6 +129,8 @@ async function cpuPercent(driverPid, ms) {
 // --- launching ------------------------------------------------------------------------------
 
 const work = mkdtempSync(join(tmpdir(), 'kelu-app-bench-'));
+const shaderCache = join(work, 'shaders');
+mkdirSync(shaderCache);
 const wrapper = join(work, 'exec-noted');
 writeFileSync(wrapper, '#!/bin/sh\ndate +%s%N > "$KELU_BENCH_T0"\nexec "$KELU_BENCH_TARGET" "$@"\n');
 chmodSync(wrapper, 0o755);
@@ -141,6 +147,7 @@ async function launch(target, home = makeHome()) {
     XDG_CONFIG_HOME: join(home, '.config'),
     KELU_BENCH_T0: t0File,
     KELU_BENCH_TARGET: target,
+    MESA_SHADER_CACHE_DIR: shaderCache,
   };
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
@@ -446,6 +453,9 @@ const signIns = [];
 let loaded = [];
 try {
   const home = await prepare(cloud);
+  // The app's shaders are cached by its preparation and the first run's sign-in page; the bare
+  // window's by two starts of its own (some are only compiled on a later frame).
+  for (let i = 0; i < 2; i++) await bareStartRun();
   for (let i = 0; i < RUNS; i++) {
     await warmStart(home);
     bare.push(await bareRun());
