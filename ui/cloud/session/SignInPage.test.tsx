@@ -139,24 +139,54 @@ describe('SignInPage', () => {
     raf.mockRestore();
   });
 
-  it('pauses its decorations while the page is hidden', () => {
-    const { container } = renderPage();
-    const page = container.querySelector('.pm-signin')!;
-    const setHidden = (hidden: boolean) => {
-      Object.defineProperty(document, 'visibilityState', {
-        configurable: true,
-        get: () => (hidden ? 'hidden' : 'visible'),
-      });
-      act(() => {
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
-    };
-    expect(page).not.toHaveClass('pm-signin--still');
-    setHidden(true);
-    expect(page).toHaveClass('pm-signin--still');
-    setHidden(false);
-    expect(page).not.toHaveClass('pm-signin--still');
-    Reflect.deleteProperty(document, 'visibilityState');
+  it('pulses its glows as it opens, holds the pulse while the page is hidden, then rests', () => {
+    vi.useFakeTimers();
+    try {
+      const { container } = renderPage();
+      const glows = [...container.querySelectorAll<HTMLElement>('.pm-signin__glow')];
+      const looks = () => glows.map((g) => `${g.style.transform} ${Number(g.style.opacity)}`);
+      const setHidden = (hidden: boolean) => {
+        Object.defineProperty(document, 'visibilityState', {
+          configurable: true,
+          get: () => (hidden ? 'hidden' : 'visible'),
+        });
+        act(() => {
+          document.dispatchEvent(new Event('visibilitychange'));
+        });
+      };
+      expect(looks()).toEqual(Array(3).fill('scale(1.000) 0.3'));
+      act(() => vi.advanceTimersByTime(3000));
+      // The first glow at its peak; the later ones have begun or are still to begin.
+      expect(looks()).toEqual(['scale(1.120) 0.45', 'scale(1.048) 0.36', 'scale(1.000) 0.3']);
+      setHidden(true);
+      const held = looks();
+      act(() => vi.advanceTimersByTime(5000));
+      expect(looks()).toEqual(held);
+      setHidden(false);
+      act(() => vi.advanceTimersByTime(300));
+      expect(looks()[0]).toBe('scale(1.108) 0.435');
+      act(() => vi.advanceTimersByTime(20000));
+      expect(looks()).toEqual(Array(3).fill('scale(1.000) 0.3'));
+      expect(vi.getTimerCount()).toBe(0);
+      Reflect.deleteProperty(document, 'visibilityState');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('keeps its glows still under reduced motion', () => {
+    Object.defineProperty(window, 'matchMedia', {
+      configurable: true,
+      value: (query: string) => ({ matches: query.includes('reduce'), media: query }),
+    });
+    try {
+      const { container } = renderPage();
+      const glows = [...container.querySelectorAll<HTMLElement>('.pm-signin__glow')];
+      expect(glows).toHaveLength(3);
+      expect(glows.map((g) => g.style.transform + g.style.opacity)).toEqual(['', '', '']);
+    } finally {
+      Reflect.deleteProperty(window, 'matchMedia');
+    }
   });
 
   it('formats the countdown', () => {

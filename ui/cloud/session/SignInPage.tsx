@@ -11,6 +11,7 @@ import { myInvitationsQueryKey } from '../query/queryKeys';
 import { hasStoredSession, resetSessionEnd } from './memberSession';
 import { collectErrorTexts } from '../api/envelope';
 import { markReferralPending } from './referralFlag';
+import { useGlowPulse } from './glowPulse';
 import { type LoginResult, sendLoginCode, signInErrorMessage, verifyLoginCode } from './signIn';
 import './signIn.css';
 
@@ -254,7 +255,8 @@ export function SignInPage() {
   const [step, setStep] = useState<1 | 2>(1);
   const [phone, setPhone] = useState('');
   const [code, setCode] = useState('');
-  const visible = usePageVisible();
+  const glows = useRef<(HTMLDivElement | null)[]>([]);
+  useGlowPulse(glows, usePageVisible());
 
   useEffect(() => {
     resetSessionEnd();
@@ -273,10 +275,17 @@ export function SignInPage() {
   };
 
   return (
-    <div className={visible ? 'pm-signin' : 'pm-signin pm-signin--still'}>
-      <div className="pm-signin__glow pm-signin__glow--a" aria-hidden="true" />
-      <div className="pm-signin__glow pm-signin__glow--b" aria-hidden="true" />
-      <div className="pm-signin__glow pm-signin__glow--c" aria-hidden="true" />
+    <div className="pm-signin">
+      {(['a', 'b', 'c'] as const).map((name, i) => (
+        <div
+          key={name}
+          ref={(el) => {
+            glows.current[i] = el;
+          }}
+          className={`pm-signin__glow pm-signin__glow--${name}`}
+          aria-hidden="true"
+        />
+      ))}
       <div className="pm-signin__theme">
         <ThemeToggle />
       </div>
