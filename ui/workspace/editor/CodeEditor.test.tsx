@@ -70,12 +70,24 @@ describe('CodeEditor', () => {
 
   it('reports typing, ignores its own value coming back and takes a new value from outside', async () => {
     const { view, onChange, rerender } = await mount();
-    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: '[1]' } });
-    expect(onChange).toHaveBeenLastCalledWith('[1]');
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: '[1' } });
+    view.dispatch({ changes: { from: 2, insert: ']' } });
+    // Handed over once the frame showing the edits is painted, both edits together.
+    expect(onChange).not.toHaveBeenCalled();
+    await waitFor(() => expect(onChange).toHaveBeenLastCalledWith('[1]'));
     rerender(<CodeEditor value="[1]" language="json" onChange={onChange} />);
     expect(view.state.doc.toString()).toBe('[1]');
     rerender(<CodeEditor value='{"b": 2}' language="json" onChange={onChange} />);
     expect(view.state.doc.toString()).toBe('{"b": 2}');
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it('hands typed text over at once when the editor loses the focus', async () => {
+    const { view, onChange } = await mount();
+    view.dispatch({ changes: { from: 0, insert: ' ' } });
+    view.contentDOM.dispatchEvent(new FocusEvent('blur'));
+    expect(onChange).toHaveBeenCalledWith(' {"a": 1}');
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     expect(onChange).toHaveBeenCalledTimes(1);
   });
 

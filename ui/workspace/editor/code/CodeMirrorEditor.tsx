@@ -35,6 +35,7 @@ import {
   tooltips,
 } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useRef } from 'react';
+import { nextFrame } from '../../../base/common/nextFrame';
 import { prettyJsonText } from '../../../model';
 import type { CodeEditorOptions, CodeEditorProps } from '../codeEditorTypes';
 import { registerEditor } from '../editorRegistry';
@@ -187,8 +188,21 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
       propsRef.current.onChange?.(text);
     };
 
+    // A small document's text is handed over once the frame that shows the edit is painted, so
+    // the owner's render (the tab's unsaved mark, the request's state) never holds that frame up;
+    // edits before it go over together.
+    let handOverQueued = false;
+    const handOverAfterFrame = () => {
+      if (handOverQueued) return;
+      handOverQueued = true;
+      void nextFrame().then(() => {
+        handOverQueued = false;
+        emit();
+      });
+    };
+
     // After a pause, the text of a large document is built in slices, then handed over; an edit
-    // meanwhile starts the pause again, and a flush (send, save, blur) hands it over at once.
+    // meanwhile starts the pause again. Either way a flush (send, save, blur) hands it over at once.
     const handOverInSlices = () => {
       pendingTimer.current = null;
       const doc = viewRef.current?.state.doc;
@@ -279,7 +293,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
             cancelPending();
             pendingTimer.current = setTimeout(handOverInSlices, LARGE_DOCUMENT_PAUSE_MS);
           } else {
-            emit();
+            handOverAfterFrame();
           }
         }),
         EditorView.domEventHandlers({ blur: () => emit() }),
