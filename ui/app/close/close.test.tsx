@@ -36,6 +36,7 @@ import { AppCloseGuard } from './AppCloseGuard';
 import { closeApp } from './closeApp';
 import { checkConnection } from './connectionCheck';
 import { hasUnsavedTabs, setUnsavedEnvironmentEdits } from '../../workspace/tabs/hasUnsavedTabs';
+import { registerEditor } from '../../workspace/editor/editorRegistry';
 import { registerExitFlush } from '../../base/pendingWrites';
 
 const tab = (over: Partial<EditorTab>): EditorTab => ({ id: 't', title: 'T', isDirty: false, ...over }) as EditorTab;
@@ -64,6 +65,20 @@ describe('hasUnsavedTabs', () => {
   ])('%s', (_name, tabs, expected) => {
     useTabsStore.setState({ tabs });
     expect(hasUnsavedTabs()).toBe(expected);
+  });
+
+  it('hands text still held by a code editor to its tab before it answers', () => {
+    useTabsStore.setState({ tabs: [tab({ id: 'a' })] });
+    const unregister = registerEditor({
+      flush: () => useTabsStore.getState().setTabDirty('a', true),
+      contains: () => false,
+      clearSelection: () => {},
+    });
+    try {
+      expect(hasUnsavedTabs()).toBe(true);
+    } finally {
+      unregister();
+    }
   });
 
   it('counts unsaved environment edits and dirty tabs kept outside the store', () => {
