@@ -14,11 +14,13 @@ export const GLOW_DELAYS_S = [0, 1.8, 3.9];
 
 export type GlowFrame = { scale: number; opacity: number; done: boolean };
 
+/** The whole steps in `seconds`; a tick that lands a hair before a boundary counts as on it. */
+const stepsIn = (seconds: number) => Math.floor(seconds / GLOW_STEP_S + 1e-6);
+
 /** A glow's look `t` seconds after the pulse began, for a glow that starts `delay` seconds in. */
 export function glowFrame(t: number, delay: number): GlowFrame {
   const local = t - delay;
-  // Rounding keeps a tick that lands a hair before its step boundary in the step it was meant for.
-  const step = local <= 0 ? 0 : Math.floor(local / GLOW_STEP_S + 1e-6);
+  const step = local <= 0 ? 0 : stepsIn(local);
   const done = step >= ROUNDS * 2 * STEPS_TO_PEAK;
   const inRound = done ? 0 : step % (2 * STEPS_TO_PEAK);
   const k = (inRound <= STEPS_TO_PEAK ? inRound : 2 * STEPS_TO_PEAK - inRound) / STEPS_TO_PEAK;
@@ -61,7 +63,7 @@ export function useGlowPulse(glows: RefObject<(HTMLElement | null)[]>, running: 
         el.style.opacity = opacity;
       });
       if (!more) return;
-      const next = (Math.floor(t / GLOW_STEP_S + 1e-6) + 1) * GLOW_STEP_S;
+      const next = (stepsIn(t) + 1) * GLOW_STEP_S;
       timer = setTimeout(tick, Math.max(0, (next - t) * 1000));
     };
     tick();
