@@ -132,6 +132,22 @@ function ContextMenuView({ menu, onClose }: { menu: OpenMenu; onClose: () => voi
   );
 }
 
+/** Opens the application menu at a right-click (text fields and dialogs keep theirs); the items
+ *  are asked for only then, so a long list of areas costs nothing until one is clicked. */
+export function openContextMenuAt(
+  e: ReactMouseEvent,
+  openAt: AppContextMenu['openAt'],
+  items: () => ContextMenuItem[],
+  onAction: ContextMenuAction,
+): void {
+  if (isEditableOrDialogTarget(e.target)) return;
+  const list = items();
+  if (list.length === 0) return;
+  e.preventDefault();
+  e.stopPropagation();
+  openAt(e.clientX, e.clientY, list, onAction);
+}
+
 /** Opens the application menu on a right-click inside its children (text fields keep theirs). */
 export function ContextMenuArea({
   children,
@@ -144,14 +160,12 @@ export function ContextMenuArea({
 }) {
   const { openAt } = useAppContextMenu();
   if (items.length === 0) return <>{children}</>;
-  const onContextMenu = (e: ReactMouseEvent) => {
-    if (isEditableOrDialogTarget(e.target)) return;
-    e.preventDefault();
-    e.stopPropagation();
-    openAt(e.clientX, e.clientY, items, onAction);
-  };
   return (
-    <div data-app-context-menu="" style={{ display: 'contents' }} onContextMenu={onContextMenu}>
+    <div
+      data-app-context-menu=""
+      style={{ display: 'contents' }}
+      onContextMenu={(e) => openContextMenuAt(e, openAt, () => items, onAction)}
+    >
       {children}
     </div>
   );

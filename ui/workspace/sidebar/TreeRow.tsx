@@ -7,7 +7,9 @@ import type { TreeActionTarget, TreeDragItem, TreeDropTarget, TreeSelection } fr
 import { rowHeight, type FlatRow } from './flattenTree';
 import type { SidebarTreeProps } from './sidebarTreeProps';
 import { treeBaseIndent, treeIndentStep, type TreeDragDrop } from './treeDragDrop';
-import { TreeContextMenu, TreeMoreActionsButton } from './treeMenus';
+import { openContextMenuAt, useAppContextMenu } from '../../base/common/AppContextMenu';
+import { treeMenuItems } from './treeActionTable';
+import { TreeMoreActionsButton } from './treeMenus';
 import { InlineRenameField, MethodLabel, RowName, TreeChevron, TreeDragHandle, TreeIndentGuides } from './treeRowParts';
 
 /** Clicks on these belong to the control, not to the row. */
@@ -116,31 +118,38 @@ function TreeRowShell({
 }) {
   const { dnd, searching, canPaste } = ctx;
   const { onTreeAction } = ctx.on;
+  const { openAt } = useAppContextMenu();
   const dragging = sameDrag(dnd.dragging, row) ? { 'data-dragging': true } : {};
   return (
-    <TreeContextMenu target={target} canPaste={canPaste} onAction={onTreeAction}>
-      <div
-        className={`pm-tree-row pm-tree-row--${row.type}`}
-        style={rowStyle(row)}
-        role="treeitem"
-        aria-level={row.depth + 1}
-        {...attrs}
-        {...dragging}
-        {...(drop ? dnd.bindDropTarget(drop) : {})}
-        onClick={(e) => {
-          if (isRowControlTarget(e.target)) return;
-          onActivate();
-        }}
-        onDoubleClick={onRename}
-      >
-        {'guides' in row && <TreeIndentGuides levels={row.guides} />}
-        {drag && <TreeDragHandle bind={dnd.bindDragSource(drag.item)} title={drag.title} hidden={searching} />}
-        {children}
-        <span className="pm-tree-row__toolbar">
-          <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
-        </span>
-      </div>
-    </TreeContextMenu>
+    <div
+      className={`pm-tree-row pm-tree-row--${row.type}`}
+      style={rowStyle(row)}
+      role="treeitem"
+      aria-level={row.depth + 1}
+      {...attrs}
+      {...dragging}
+      {...(drop ? dnd.bindDropTarget(drop) : {})}
+      onClick={(e) => {
+        if (isRowControlTarget(e.target)) return;
+        onActivate();
+      }}
+      onDoubleClick={onRename}
+      onContextMenu={(e) =>
+        openContextMenuAt(
+          e,
+          openAt,
+          () => treeMenuItems(target, canPaste),
+          (key) => onTreeAction(key, target),
+        )
+      }
+    >
+      {'guides' in row && <TreeIndentGuides levels={row.guides} />}
+      {drag && <TreeDragHandle bind={dnd.bindDragSource(drag.item)} title={drag.title} hidden={searching} />}
+      {children}
+      <span className="pm-tree-row__toolbar">
+        <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
+      </span>
+    </div>
   );
 }
 

@@ -33,8 +33,6 @@ export function TreeMoreActionsButton({
   onAction: (action: string, target: TreeActionTarget) => void;
 }) {
   const { openAt } = useAppContextMenu();
-  const items = treeMenuItems(target, canPaste);
-  if (items.length === 0) return null;
   return (
     <button
       type="button"
@@ -44,7 +42,7 @@ export function TreeMoreActionsButton({
       onPointerDown={(e) => e.stopPropagation()}
       onClick={(e) => {
         e.stopPropagation();
-        openAt(e.clientX, e.clientY, items, (key) => onAction(key, target));
+        openAt(e.clientX, e.clientY, treeMenuItems(target, canPaste), (key) => onAction(key, target));
       }}
     >
       <MoreHorizontal size={14} aria-hidden />
