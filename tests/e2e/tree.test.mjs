@@ -464,6 +464,12 @@ describe('sidebar tree', () => {
         { message: 'the hover toolbar' },
       );
       await app.screenshot(join(shots, `tree-hover-${name}.png`));
+      // The hovered row's More actions button opens the row's menu at the pointer.
+      await app.click('.pm-tree-row--request:hover button[aria-label="More actions"]');
+      await app.waitFor(() => present(app, '[role="menu"].pm-context-menu'), { message: 'the row menu' });
+      assert.deepEqual(await menuLabels(app), ['New Example', 'Copy', 'Rename', 'Duplicate', 'Delete']);
+      await app.keys('\uE00C');
+      await app.waitFor(async () => !(await present(app, '[role="menu"].pm-context-menu')), { message: 'closed' });
       await pointer(app, [moveTo(await app.find('input[placeholder="Search collection..."]'))]);
       await app.cmd('DELETE', '/actions');
     };

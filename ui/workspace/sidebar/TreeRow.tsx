@@ -1,5 +1,5 @@
 import { Folder as FolderIcon, FolderOpen, Layers, Loader2 } from 'lucide-react';
-import { memo, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { memo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { HttpStatusChip } from '../response/HttpStatusChip';
 import { exampleStatusCode } from '../../model/storedResponse';
 import type { RecordId } from '../../model/types';
@@ -119,6 +119,7 @@ function TreeRowShell({
   const { dnd, searching, canPaste } = ctx;
   const { onTreeAction } = ctx.on;
   const { openAt } = useAppContextMenu();
+  const [pointed, setPointed] = useState(false);
   const dragging = sameDrag(dnd.dragging, row) ? { 'data-dragging': true } : {};
   return (
     <div
@@ -134,6 +135,8 @@ function TreeRowShell({
         onActivate();
       }}
       onDoubleClick={onRename}
+      onPointerEnter={() => setPointed(true)}
+      onPointerLeave={() => setPointed(false)}
       onContextMenu={(e) =>
         openContextMenuAt(
           e,
@@ -147,7 +150,7 @@ function TreeRowShell({
       {drag && <TreeDragHandle bind={dnd.bindDragSource(drag.item)} title={drag.title} hidden={searching} />}
       {children}
       <span className="pm-tree-row__toolbar">
-        <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />
+        {pointed && <TreeMoreActionsButton target={target} canPaste={canPaste} onAction={onTreeAction} />}
       </span>
     </div>
   );
