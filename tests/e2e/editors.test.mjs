@@ -221,6 +221,17 @@ describe('request editors', () => {
   it('the body editor: Mod+F opens find, F1 the command palette, Convert repairs the text', async () => {
     await openSection(app, 'Body');
     await app.click('.pm-body .cm-content');
+    // Its cursor blinks by steps of its own: no animation runs in it while it has focus, which
+    // would have the window redrawn every frame.
+    await app.waitFor(() => present(app, '.pm-body .cm-cursorLayer.cm-cursorLayer--off'), { message: 'a blink' });
+    await app.waitFor(() => present(app, '.pm-body .cm-cursorLayer:not(.cm-cursorLayer--off)'), { message: 'a blink' });
+    assert.deepEqual(
+      await app.exec(
+        `return document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.target?.closest?.('.pm-body'))
+           .map((a) => a.animationName || 'animation')`,
+      ),
+      [],
+    );
     await app.keys(chord(Key.control, 'f'));
     await app.waitFor(() => present(app, '.pm-body .cm-search input[main-field]'), { message: 'the find field' });
     assert.equal(await app.exec(`return document.activeElement?.matches('.cm-search input[main-field]')`), true);

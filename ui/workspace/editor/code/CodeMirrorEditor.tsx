@@ -40,6 +40,7 @@ import { prettyJsonText } from '../../../model';
 import type { CodeEditorOptions, CodeEditorProps } from '../codeEditorTypes';
 import { registerEditor } from '../editorRegistry';
 import { commandPalette, openCommandPalette, type PaletteCommand } from './commandPalette';
+import { timedCursorBlink } from './cursorBlink';
 import { docText, docTextInSlices, knowDocText } from './docText';
 import { checkRelaxedJson, checkRelaxedJsonInSlices, type JsonFault } from './relaxedJsonCheck';
 import { editorShortcutFor, type EditorShortcutAction } from './shortcuts';
@@ -275,6 +276,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
         c.placeholder.of(opts.placeholder ? placeholderExt(opts.placeholder) : []),
         history(),
         drawSelection(),
+        timedCursorBlink,
         highlightActiveLine(),
         indentOnInput(),
         bracketMatching(),
