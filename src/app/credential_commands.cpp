@@ -121,20 +121,6 @@ std::optional<std::string> stored_member_session() {
   return r.ok ? r.value : std::nullopt;
 }
 
-std::optional<bool> member_session_read_at_start() {
-  auto early = early_for_read(std::string(credential_member_session));
-  if (!early || early->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    return std::nullopt;
-  }
-  try {
-    const platform::CredentialResult& r = early->get();
-    if (!r.ok) return std::nullopt;
-    return r.value.has_value() && !r.value->empty();
-  } catch (const std::future_error&) {
-    return std::nullopt;
-  }
-}
-
 void start_credential_reads(std::chrono::milliseconds start) {
   const CredentialStore store = current_store();
   {

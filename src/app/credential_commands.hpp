@@ -30,10 +30,6 @@ void start_credential_reads(std::chrono::milliseconds start = std::chrono::secon
 // The stored member session (empty or nullopt when there is none), read as the commands read it.
 std::optional<std::string> stored_member_session();
 
-// Whether a member session is stored, once the start's read has answered; nullopt while it runs
-// or when it failed. Never waits.
-std::optional<bool> member_session_read_at_start();
-
 // The store the commands use (the platform's by default); tests put a fake in its place.
 struct CredentialStore {
   std::function<platform::CredentialResult(const std::string&)> read = platform::read_credential;

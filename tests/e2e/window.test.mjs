@@ -1,17 +1,15 @@
 // The workspace window in the real app against localcloud: the layout in both themes, the sidebar
-// edge dragged and kept across a restart, a dialog's blurred backdrop after a signed-out start,
-// the load-error screen with its connection check, the unavailable page, and the close flow
-// through a real close request from a window manager.
+// edge dragged and kept across a restart, the load-error screen with its connection check, the
+// unavailable page, and the close flow through a real close request from a window manager.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { appBinary, launchApp, restartApp } from './lib/app.mjs';
-import { activateWindow, screenPoint, startWindowManager, xdotool } from './lib/desktop.mjs';
-import { clickButton, shootBothThemes, submitSignIn, treeShows } from './lib/workbench.mjs';
+import { activateWindow, startWindowManager, xdotool } from './lib/desktop.mjs';
+import { shootBothThemes, submitSignIn, treeShows } from './lib/workbench.mjs';
 import { startLocalCloud } from './lib/localcloud.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -66,21 +64,6 @@ async function reachWorkspace(app, cloud) {
     await app.screenshot(join(shotDir, 'no-workspace.png')).catch(() => {});
     throw new Error(`${e.message} at ${await app.exec('return location.href')}: ${await bodyText(app)}`, { cause: e });
   }
-}
-
-/**
- * The mean difference between horizontally neighbouring grey levels of a part of the window as
- * the X server shows it: high across sharp text, near zero where the text is blurred.
- */
-async function edgeContrast({ x, y, w, h }) {
-  const at = await screenPoint('^kelu$', x, y);
-  const crop = `${w}x${h}+${at.x}+${at.y}`;
-  const grey = execFileSync('import', ['-window', 'root', '-crop', crop, '-depth', '8', 'gray:-']);
-  let sum = 0;
-  for (let row = 0; row < h; row++) {
-    for (let col = 1; col < w; col++) sum += Math.abs(grey[row * w + col] - grey[row * w + col - 1]);
-  }
-  return sum / (h * (w - 1));
 }
 
 const sidebarWidth = (app) =>
@@ -198,35 +181,6 @@ describe('workspace window', () => {
     await app.exec('localStorage.setItem("kelu-pm-sidebar-width", "100"); location.reload();');
     await reachWorkspace(app, cloud);
     assert.equal(await sidebarWidth(app), 200);
-  });
-
-  it('blurs what lies behind a dialog once a start on the sign-in page has signed in', async () => {
-    // Started without a stored session, the sign-in page is painted without compositing, which
-    // draws no backdrop blur: signing in has to bring compositing back.
-    await app.invoke('delete_credential_cmd', { name: 'memberSession' });
-    app = await restartApp(app);
-    await app.setWindowRect({ width: 1280, height: 800 });
-    await app.waitFor(() => present(app, 'input[name="phone"]'), { message: 'the sign-in page' });
-    await reachWorkspace(app, cloud);
-    const rows = await app.exec(`const b = document.querySelector('[data-tour="sidebar-tree"]').getBoundingClientRect();
-      return { x: Math.round(b.x) + 8, y: Math.round(b.y), w: 200, h: 90 };`);
-    // Measured once painted: the rows' text gives about 7, darkened alone it would keep 40 %.
-    let sharp = 0;
-    await app.waitFor(async () => (sharp = await edgeContrast(rows)) > 4, { message: 'the rows painted' });
-    await app.click('[data-tour="account-menu"]');
-    await app.waitFor(() => present(app, '.pm-account'), { message: 'the account menu' });
-    await clickButton(app, 'Settings');
-    await app.waitFor(() => present(app, '.pm-settings'), { message: 'the settings dialog' });
-    let behind = sharp;
-    let blurred = true;
-    try {
-      await app.waitFor(async () => (behind = await edgeContrast(rows)) < sharp * 0.15);
-    } catch {
-      blurred = false;
-    }
-    await app.keys('\uE00C'); // Escape
-    await app.waitFor(async () => !(await present(app, '.pm-settings')), { message: 'the dialog to close' });
-    assert.ok(blurred, `blurred behind the dialog: ${behind.toFixed(2)} against ${sharp.toFixed(2)}`);
   });
 
   it('shows the load-error screen when the workspace list fails; both connection answers; Try again recovers', async () => {

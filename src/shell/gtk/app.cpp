@@ -388,38 +388,6 @@ void scroll_overflow_with_page(WebKitSettings* settings) {
   }
 }
 
-// Without a GPU every frame WebKit composites is a pass over the whole window (about 18 ms of CPU
-// here), even for a caret's blink or a step of the sign-in glows; painted directly, a frame
-// costs only what changed. The sign-in page needs no compositing (its card is not backdrop
-// blurred and no dialog opens there), so a start without a stored session paints directly
-// until the page leaves sign-in. Then compositing comes back for the dialogs' blurred backdrops:
-// WebKit enters it at run time but cannot leave it again, so a later sign-out stays composited.
-void paint_sign_in_directly(WebKitWebView* view) {
-  if (g_strcmp0(g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "1") != 0) return;
-  if (app::member_session_read_at_start().value_or(true)) return;
-  WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  auto* seen_sign_in = new bool(false);
-  g_signal_connect_data(
-      view, "notify::uri", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer data) {
-        bool& seen = *static_cast<bool*>(data);
-        const char* text = webkit_web_view_get_uri(v);
-        if (text == nullptr) return;
-        g_autoptr(GUri) uri = g_uri_parse(text, G_URI_FLAGS_NONE, nullptr);
-        const bool on_sign_in = uri != nullptr && g_strcmp0(g_uri_get_path(uri), "/login") == 0;
-        if (on_sign_in) {
-          seen = true;
-        } else if (seen) {
-          webkit_settings_set_hardware_acceleration_policy(
-              webkit_web_view_get_settings(v), WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-          g_signal_handlers_disconnect_by_data(v, data);
-        }
-      }),
-      seen_sign_in, +[](gpointer data, GClosure*) { delete static_cast<bool*>(data); },
-      G_CONNECT_DEFAULT);
-}
-
 WebKitWebContext* make_web_context() {
   auto data = app::platform_app_data_resolver(the_shell->context.identifier)();
   std::filesystem::path base = data.value_or(
@@ -495,7 +463,6 @@ void create_main_window() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   scroll_overflow_with_page(settings);
-  paint_sign_in_directly(WEBKIT_WEB_VIEW(view));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);

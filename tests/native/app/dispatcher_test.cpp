@@ -593,36 +593,5 @@ TEST(CredentialCommands, TheEarlyReadAnswersTheStartsReadsAndNeverAfterAChange) 
   use_credential_store({});
 }
 
-// Whether the start found a stored session, asked without waiting for the read.
-TEST(CredentialCommands, TheStartsReadTellsWhetherASessionIsStoredWithoutWaiting) {
-  struct Case {
-    std::optional<std::string> session;
-    bool ok;
-    std::optional<bool> stored;
-  };
-  const Case cases[] = {
-      {"token", true, true},
-      {std::nullopt, true, false},
-      {"", true, false},
-      {std::nullopt, false, std::nullopt},  // a failing store tells nothing
-  };
-  for (const Case& c : cases) {
-    std::mutex gate;
-    std::unique_lock held(gate);
-    CredentialStore store;
-    store.read = [&](const std::string&) {
-      std::lock_guard pass(gate);
-      return platform::CredentialResult{c.ok, c.session, c.ok ? "" : "locked"};
-    };
-    use_credential_store(store);
-    start_credential_reads();
-    EXPECT_EQ(member_session_read_at_start(), std::nullopt) << "while the read runs";
-    held.unlock();
-    (void)credential_call("read_credential_cmd", {{"name", "memberSession"}});  // waits for it
-    EXPECT_EQ(member_session_read_at_start(), c.stored) << c.session.value_or("(none)");
-    use_credential_store({});
-  }
-}
-
 }  // namespace
 }  // namespace kelu::app
