@@ -336,6 +336,23 @@ describe('request editors', () => {
     assert.equal(echo.received.length, count);
   });
 
+  it('Send takes the body text typed just before a click that leaves focus in the editor', async () => {
+    await openSection(app, 'Body');
+    const body = '{"name":"Ann","age":31,"city":"Paris"}';
+    const retype = async (text) => {
+      await app.click('.pm-body .cm-content');
+      await app.keys(chord(Key.control, 'a'));
+      // The editor closes brackets and quotes itself: the last brace is its own.
+      await typeKeys(app, text.slice(0, -1));
+    };
+    await retype('[7]');
+    const sent = await sendAndReceive(() => app.exec(`document.querySelector('.pm-bar-btn--accent').click()`));
+    assert.equal(sent.raw.split('\r\n\r\n').slice(1).join('\r\n\r\n'), '[7]');
+    await retype(body);
+    const again = await sendAndReceive(() => app.exec(`document.querySelector('.pm-bar-btn--accent').click()`));
+    assert.equal(again.raw.split('\r\n\r\n').slice(1).join('\r\n\r\n'), body);
+  });
+
   it('a multipart file picked in the GTK dialog reaches the echo with its bytes', async () => {
     const dir = mkdtempSync(join(tmpdir(), 'kelu-pick-'));
     const file = join(dir, 'upload.txt');

@@ -1,7 +1,8 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { isFormBodyType, prettyJsonText, type BodyType, type RequestModel } from '../../model';
 import { BodyFieldsTable } from './BodyFieldsTable';
 import { CodeEditor } from './CodeEditor';
+import { flushAllEditors } from './editorRegistry';
 import { repairJsonText } from './repairJsonText';
 import { switchBodyType } from './switchBodyType';
 import './editor.css';
@@ -33,12 +34,29 @@ export function BodyEditor({ request, requestId, onChange, onSend, editorSyncKey
   const type = request.bodyType;
   const innerKey = `${editorSyncKey}:${type}`;
 
+  // The editor hands its text over after the frame that shows it; the tools take it at once, so a
+  // click that does not move focus out of the editor still works on the text on screen.
+  const shownBody = useRef(request.body ?? '');
+  const knownBody = useRef(request.body);
+  if (knownBody.current !== request.body) {
+    knownBody.current = request.body;
+    shownBody.current = request.body ?? '';
+  }
+  const currentBody = () => {
+    flushAllEditors();
+    return shownBody.current;
+  };
+  const editorChanged = (body: string) => {
+    shownBody.current = body;
+    onChange({ body });
+  };
+
   const beautify = (text: string) => {
     const pretty = beautifyBody(text);
     if (pretty !== undefined) onChange({ body: pretty });
   };
   const convert = () => {
-    const repaired = repairJsonText(request.body ?? '');
+    const repaired = repairJsonText(currentBody());
     if (repaired === undefined) {
       setConvertError(CONVERT_FAILED_MESSAGE);
       return;
@@ -74,12 +92,7 @@ export function BodyEditor({ request, requestId, onChange, onSend, editorSyncKey
             <button type="button" className="pm-body__tool" title="Quote string values, keep numbers" onClick={convert}>
               Convert to JSON
             </button>
-            <button
-              type="button"
-              className="pm-body__tool"
-              title="Shift+Alt+F"
-              onClick={() => beautify(request.body ?? '')}
-            >
+            <button type="button" className="pm-body__tool" title="Shift+Alt+F" onClick={() => beautify(currentBody())}>
               Beautify
             </button>
           </div>
@@ -106,7 +119,7 @@ export function BodyEditor({ request, requestId, onChange, onSend, editorSyncKey
             language="json"
             height="100%"
             options={{ ariaLabel: 'Request body' }}
-            onChange={(body) => onChange({ body })}
+            onChange={editorChanged}
             editorShortcuts={{ onFormat: beautify, onSend }}
           />
         </div>

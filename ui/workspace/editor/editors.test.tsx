@@ -1,11 +1,14 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useCallback, useRef, useState } from 'react';
+import { EditorView } from '@codemirror/view';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { scaled } from '../../testTiming';
 import { createBlankRequest, type RequestModel } from '../../model';
 import { VariableInput } from '../environments/VariableInput';
 import { AuthEditor } from './AuthEditor';
 import { BodyEditor, CONVERT_FAILED_MESSAGE } from './BodyEditor';
+import { LARGE_DOCUMENT_CHARS } from './code/CodeMirrorEditor';
 import { BodyFieldsTable } from './BodyFieldsTable';
 import { clearAllInputHistories } from './InputHistory';
 import { RequestSections, type EditorSubTab } from './RequestSections';
@@ -357,6 +360,46 @@ describe('BodyEditor', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Convert to JSON' }));
     expect(patches).toEqual([{ body: '{\n  "a": "b"\n}' }]);
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  // The editor hands typed text over a frame later (a large one after a pause); a click that
+  // leaves focus in the editor must still act on the text on screen.
+  it.each([
+    ['a small body', ''],
+    ['a large body', ' '.repeat(LARGE_DOCUMENT_CHARS)],
+  ])('Convert and Beautify act on text typed just before the click, in %s', async (_, padding) => {
+    const patches: Partial<RequestModel>[] = [];
+    function Owner() {
+      const [request, setRequest] = useState<RequestModel>({
+        ...createBlankRequest(),
+        bodyType: 'json' as const,
+        body: `{a: 1}${padding}`,
+      });
+      return (
+        <BodyEditor
+          request={request}
+          onChange={(p) => {
+            patches.push(p);
+            setRequest((r) => ({ ...r, ...p }));
+          }}
+        />
+      );
+    }
+    const { container } = render(<Owner />);
+    const content = await waitFor(() => container.querySelector('.cm-content') ?? expect.fail('no editor yet'), {
+      timeout: scaled(15_000),
+    });
+    const view = EditorView.findFromDOM(content as HTMLElement)!;
+    const typeAfterBrace = (text: string) =>
+      view.dispatch({ changes: { from: 1, insert: text }, userEvent: 'input.type' });
+
+    typeAfterBrace('b: x, ');
+    fireEvent.click(screen.getByRole('button', { name: 'Convert to JSON' }));
+    expect(JSON.parse(patches.at(-1)!.body!)).toEqual({ b: 'x', a: 1 });
+
+    typeAfterBrace('"c": 2, ');
+    fireEvent.click(screen.getByRole('button', { name: 'Beautify' }));
+    expect(patches.at(-1)!.body).toBe('{\n  "c": 2,\n  "b": "x",\n  "a": 1\n}');
   });
 
   it('Beautify of an empty body gives "{}"', () => {

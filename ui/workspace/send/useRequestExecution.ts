@@ -41,6 +41,7 @@ import {
   responsePanelConfigs,
   type ResponsePlacement,
 } from '../response/placement';
+import { flushAllEditors } from '../editor/editorRegistry';
 import { useResponseDisplayStore } from '../response/useResponseDisplayStore';
 import { useTabsStore, type EditorTab, type SetTabSavedOptions } from '../tabs/useTabsStore';
 import type { TreeSelection } from '../../model/tree/types';
@@ -324,6 +325,8 @@ export function useSendController(input: RequestExecutionInput) {
   // ---- sending ----
 
   const handleSend = useCallback(async () => {
+    // Text still in an editor's hand-over goes with the request: a click need not take focus.
+    flushAllEditors();
     const tab = tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
     const request = tab?.request;
     if (!tab || !request || (tab.exampleId !== undefined && tab.exampleId !== null)) return;
@@ -452,6 +455,7 @@ export function useSendController(input: RequestExecutionInput) {
 
   const handleSave = useCallback(
     async (given?: EditorTab): Promise<boolean> => {
+      flushAllEditors();
       const i = latest.current;
       const tab = given ?? tabsNow().tabs.find((t) => t.id === tabsNow().activeTabId);
       // A teammate's newer copy is never overwritten without asking.
@@ -476,6 +480,7 @@ export function useSendController(input: RequestExecutionInput) {
   );
 
   const handleSaveAsExample = useCallback(() => {
+    flushAllEditors();
     const i = latest.current;
     const response = shownRef.current.response;
     const requestId = i.activeTab?.requestId;
