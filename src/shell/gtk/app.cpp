@@ -373,18 +373,25 @@ void choose_painting() {
   g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
-// Painted on the CPU, a scroller of its own layer is tiled far past what shows (about 17 tiles
-// for the sidebar tree) and any change to its rows re-rasterises every tile into fresh buffers:
-// after a pause of a few hundred ms the allocator has handed that memory back, and the paint
-// refaults megabytes (40-60 ms of a key or a click). Scrolled with the page, a scroller repaints
-// only its visible part.
-void scroll_overflow_with_page(WebKitSettings* settings) {
+// Two choices for painting on the CPU.
+// - A scroller of its own layer is tiled far past what shows (about 17 tiles for the sidebar
+//   tree) and any change to its rows re-rasterises every tile into fresh buffers: after a pause
+//   of a few hundred ms the allocator has handed that memory back, and the paint refaults
+//   megabytes (40-60 ms of a key or a click). Scrolled with the page, a scroller repaints only
+//   its visible part.
+// - The compositor redraws the whole window through software GL for every frame, whatever
+//   changed (a caret's blink cost as much as a full repaint, about 8 % of a core at three frames
+//   a second); told what changed, it redraws only that (about 3 %).
+void tune_cpu_painting(WebKitSettings* settings) {
   if (g_strcmp0(g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "1") != 0) return;
   g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* f = webkit_feature_list_get(features, i);
-    if (g_strcmp0(webkit_feature_get_identifier(f), "AsyncOverflowScrolling") == 0)
+    const char* id = webkit_feature_get_identifier(f);
+    if (g_strcmp0(id, "AsyncOverflowScrolling") == 0)
       webkit_settings_set_feature_enabled(settings, f, FALSE);
+    if (g_strcmp0(id, "UseDamagingInformationForCompositing") == 0)
+      webkit_settings_set_feature_enabled(settings, f, TRUE);
   }
 }
 
@@ -462,7 +469,7 @@ void create_main_window() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  scroll_overflow_with_page(settings);
+  tune_cpu_painting(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
