@@ -179,10 +179,14 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
       if (pendingTimer.current !== null) clearTimeout(pendingTimer.current);
       pendingTimer.current = null;
     };
+    // Whether the user edited since the last hand-over: a flush of an untouched editor (a response
+    // viewer's large text at every Send) then costs nothing.
+    let edited = false;
     const emit = () => {
       cancelPending();
       const view = viewRef.current;
-      if (!view) return;
+      if (!view || !edited) return;
+      edited = false;
       const text = docText(view.state.doc);
       if (text === lastKnown.current) return;
       lastKnown.current = text;
@@ -291,6 +295,7 @@ export default function CodeMirrorEditor(props: CodeEditorProps) {
         EditorView.updateListener.of((update) => {
           if (!update.docChanged) return;
           if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
+          edited = true;
           if (update.state.doc.length > LARGE_DOCUMENT_CHARS) {
             cancelPending();
             pendingTimer.current = setTimeout(handOverInSlices, LARGE_DOCUMENT_PAUSE_MS);
