@@ -254,6 +254,7 @@ describe('sidebar tree', () => {
   });
 
   it('three quick reorders send one PATCH with the last order', async () => {
+    const reorderDebounceMs = 300; // the tree's wait after a drop before it sends the order
     const state = await cloud.state();
     const nested = folderNamed(state, 'Nested');
     for (const name of ['R2', 'R3']) {
@@ -305,6 +306,9 @@ describe('sidebar tree', () => {
          for (let t = 0; t < 50 && shown() !== order.join(); t++) await new Promise((r) => setTimeout(r, 5));
        };
        const at = (el) => { const b = el.getBoundingClientRect(); return { clientX: b.left + b.width / 2, clientY: b.top + b.height / 2 }; };
+       // Around each drop: just before it and just after its handler returned, so the time
+       // between two drops' reorder calls is at most the next 'after' less this 'before'.
+       const marks = [];
        (async () => {
          for (const [from, onto, after] of moves) {
            const handle = row(from).querySelector('.pm-tree-drag-handle');
@@ -313,10 +317,12 @@ describe('sidebar tree', () => {
            window.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, clientX: start.clientX, clientY: start.clientY + 8 }));
            const end = at(row(onto));
            window.dispatchEvent(new PointerEvent('pointermove', { bubbles: true, ...end }));
+           const before = performance.now();
            window.dispatchEvent(new PointerEvent('pointerup', { bubbles: true, ...end }));
+           marks.push([before, performance.now()]);
            await settled(after);
          }
-         finish(true);
+         finish(marks.slice(1).map(([, after], i) => after - marks[i][0]));
        })();`,
       [
         [String(a), String(c), [b, c, a].map(String)],
@@ -324,7 +330,7 @@ describe('sidebar tree', () => {
         [String(a), String(b), [c, a, b].map(String)],
       ],
     );
-    assert.equal(done, true);
+    assert.equal(done.length, 2);
     await app
       .waitFor(() => present(app, '[aria-label="Saving order"]'), { timeout: 1500, message: 'the saving mark' })
       .catch(() => {});
@@ -333,7 +339,13 @@ describe('sidebar tree', () => {
     const calls = (await cloud.recent())
       .slice(before)
       .filter((r) => r.method === 'PATCH' && /\/requests\/reorder$/.test(r.path));
-    assert.equal(calls.length, 1, JSON.stringify(calls));
+    // A machine slow enough to leave the wait between two drops may rightly send one PATCH per
+    // series: only drops surely inside the wait must share one.
+    const broken = done.filter((gap) => gap >= reorderDebounceMs).length;
+    assert.ok(
+      calls.length >= 1 && calls.length <= 1 + broken,
+      `${calls.length} PATCHes for drops ${done.map((g) => g.toFixed(0)).join(', ')} ms apart at most: ${JSON.stringify(calls)}`,
+    );
     assert.deepEqual(
       requestsOf(await cloud.state(), nested.id).map((r) => r.id),
       [c, a, b],
