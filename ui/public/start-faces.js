@@ -16,14 +16,21 @@
     }
     var fonts = document.fonts;
     if (!fonts) return;
-    var load = function () {
-      [400, 500, 600, 700].forEach(function (weight) {
-        fonts.load(weight + ' 13px PlusJakartaSans').catch(function () {});
-      });
-    };
-    var sheet = document.querySelector('link[rel="stylesheet"]');
-    if (sheet && !sheet.sheet) sheet.addEventListener('load', load, { once: true });
-    else load();
+    var ready = new Promise(function (resolve) {
+      var load = function () {
+        var loads = [400, 500, 600, 700].map(function (weight) {
+          return fonts.load(weight + ' 13px PlusJakartaSans').catch(function () {});
+        });
+        Promise.all(loads).then(resolve, resolve);
+      };
+      var sheet = document.querySelector('link[rel="stylesheet"]');
+      if (sheet && !sheet.sheet) {
+        sheet.addEventListener('load', load, { once: true });
+        sheet.addEventListener('error', load, { once: true });
+      } else load();
+    });
+    // The interface's first render waits for these loads rather than asking again.
+    Object.defineProperty(window, '__keluStartFaces', { configurable: true, value: ready });
   } catch (e) {
     // Only a head start.
   }

@@ -48,6 +48,9 @@ const delay = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve,
  */
 function prepareFaces(): Promise<void> {
   try {
+    // Asking the font set again costs about 5 ms of the main thread even for loaded faces.
+    const started = (window as { __keluStartFaces?: Promise<unknown> }).__keluStartFaces;
+    if (started) return started.then(() => {});
     const fonts = document.fonts;
     if (!fonts) return Promise.resolve();
     return Promise.all([400, 500, 600, 700].map((weight) => fonts.load(`${weight} 13px PlusJakartaSans`))).then(
