@@ -5,7 +5,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 const native = vi.hoisted(() => ({
   invoke: vi.fn<(cmd: string, args?: Record<string, unknown>) => Promise<unknown>>(),
 }));
-vi.mock('./native', () => ({ invoke: native.invoke }));
+vi.mock('./native', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('./native')>()),
+  invoke: native.invoke,
+}));
 
 import { CREDENTIAL_TIMEOUT_MESSAGE, deleteCredential, readCredential, writeCredential } from './credentials';
 

@@ -1,6 +1,6 @@
 // Named secrets in the operating system's credential store, reached through the host's three
 // credential commands. Only the two entries below exist; the host refuses any other name.
-import { invoke } from './native';
+import { hostErrorText, invoke } from './native';
 
 export const MEMBER_SESSION_CREDENTIAL = 'memberSession';
 export const PROXY_PASSWORD_CREDENTIAL = 'customProxyPassword';
@@ -29,7 +29,7 @@ function readNow(name: CredentialName): Promise<unknown> {
   const early = takeStartRead(name);
   if (!early) return invoke<unknown>('read_credential_cmd', { name });
   return early.catch((e: unknown) => {
-    throw typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+    throw hostErrorText(e);
   });
 }
 

@@ -50,6 +50,11 @@ export function pendingInvokes(filter: (cmd: string, args: Record<string, unknow
   return [...inFlight].filter((c) => filter(c.cmd, c.args)).map((c) => c.done);
 }
 
+/** A rejected call's reason as the host's plain error text. */
+export function hostErrorText(e: unknown): string {
+  return typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+}
+
 /**
  * Calls a native command. Resolves with its JSON answer; rejects with the host's plain error text
  * (a string, as the native side wrote it).
@@ -65,7 +70,7 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   try {
     return (await call) as T;
   } catch (e) {
-    throw typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+    throw hostErrorText(e);
   } finally {
     inFlight.delete(entry);
   }
